@@ -1,0 +1,114 @@
+// The window, the screen and the application object.
+//
+// The form is the one door for input: the backend (or a test) calls KeyDown, KeyUp, PointerDown,
+// PointerUp and Activate, and the form routes each to the focused control. An exception that escapes
+// a handler stops at the door and goes to the application's error box; the program goes on.
+//
+// Focus changes, as the form makes them:
+//   request                          | effect
+//   ---------------------------------+-----------------------------------------------------------
+//   hidden or disabled target        | EInvalidOperation, nothing moves
+//   the focused control              | nothing, but a change under way is dropped
+//   another control                  | OnExit of the old one, then OnEnter of the new one; if the
+//                                    | OnExit handler moved the focus itself, this change is dropped
+//   focused control hidden/disabled  | the focus goes to the form itself, then OnExit of the old one
+#pragma once
+
+#include <functional>
+
+#include "Exception.h"
+#include "StdCtrls.h"
+
+enum class TBorderStyle { bsSizeable, bsSingle };
+
+class TForm : public TWinControl {
+ public:
+  TForm();
+  ~TForm() override;
+
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientSize(int width, int height);
+  void SetPosition(int left, int top);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }
+  bool Minimizable() const { return minimizable_; }
+  void SetMinimizable(bool minimizable) { minimizable_ = minimizable; }
+  int Color() const { return color_; }
+  void SetColor(int rgb) { color_ = rgb; }
+  // The resolution the design sizes were made for; Scale turns a design size into screen pixels.
+  int PixelsPerInch() const { return designPixelsPerInch_; }
+  void SetPixelsPerInch(int ppi) { designPixelsPerInch_ = ppi; }
+  int Scale(int designPixels) const;
+
+  TControl* ActiveControl() const { return focused_; }  // null: the form itself
+  void FocusControl(TControl* control);
+  void Show();
+  void Close();
+  bool Activated() const { return activated_; }
+
+  TNotifyEvent OnActivate;
+
+  // The input door.
+  void KeyDown(WORD key, TShiftState shift, bool autoRepeat);
+  void KeyUp(WORD key, TShiftState shift, bool autoRepeat);
+  void PointerDown(TControl* control, int where = -1);
+  void PointerUp(TControl* control);
+  void Activate();  // the window became active; OnActivate runs the first time only
+
+  // Focus moves the controls ask the form for.
+  void SelectSibling(TControl* from, bool forward);   // arrow keys on a button
+  void SelectTabStop(TControl* from, bool forward);   // Tab and Shift+Tab
+  void FocusLostBy(TControl* control);                // it was hidden or disabled
+
+ private:
+  template <class F>
+  void Door(F&& action);
+
+  TControl* focused_ = nullptr;
+  TControl* exiting_ = nullptr;  // whose OnExit is running
+  unsigned focusChanges_ = 0;    // counts requests, so a nested one can drop the one under way
+  TControl* pressed_ = nullptr;  // the button under a pointer press
+  bool activated_ = false;
+  bool shown_ = false;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
+  bool minimizable_ = true;
+  int color_ = 0xF0F0F0;
+  int designPixelsPerInch_ = 96;
+};
+
+class TScreen {
+ public:
+  int PixelsPerInch() const;
+  void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }  // 0: ask the backend
+
+ private:
+  int pixelsPerInch_ = 0;
+};
+extern TScreen* Screen;
+
+class TApplication {
+ public:
+  using ErrorBox = std::function<void(const AnsiString& title, const AnsiString& message)>;
+
+  void Initialize() {}
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = new T();
+    forms_.push_back(reference);
+  }
+  void Run();
+  void Terminate();
+  void DestroyForms();
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+
+  void ShowException(const Exception& e);
+  AnsiString Title = "fivekeys";
+  // Replaces the standard error box; tests record messages with it. An empty one restores the box.
+  void SetErrorBox(ErrorBox box) { errorBox_ = std::move(box); }
+
+ private:
+  std::vector<TForm*> forms_;
+  ErrorBox errorBox_;
+};
+extern TApplication* Application;

@@ -1,0 +1,98 @@
+#include "StdCtrls.h"
+
+#include "Exception.h"
+#include "Forms.h"
+
+TButton::TButton(TControl* owner) : TWinControl(owner, TControlKind::Button) { SetTabStop(true); }
+
+void TButton::KeyDown(WORD& key, TShiftState shift) {
+  // Arrows never reach the button's own handler: the window moves the focus instead.
+  if (key >= VK_LEFT && key <= VK_DOWN) {
+    if (TForm* form = Form()) form->SelectSibling(this, key == VK_RIGHT || key == VK_DOWN);
+    return;
+  }
+  DoKeyDown(key, shift);
+  if (key == VK_RETURN && shift.Empty()) Click();
+  if (key == VK_SPACE) spacePressed_ = true;
+}
+
+void TButton::KeyUp(WORD& key, TShiftState shift) {
+  bool clickBySpace = key == VK_SPACE && spacePressed_;
+  if (key == VK_SPACE) spacePressed_ = false;
+  DoKeyUp(key, shift);
+  if (clickBySpace && Focused()) Click();
+}
+
+TGroupBox::TGroupBox(TControl* owner) : TWinControl(owner, TControlKind::GroupBox) {}
+
+TLabel::TLabel(TControl* owner) : TControl(owner, TControlKind::Label) {}
+
+void TLabel::SetCaption(const AnsiString& caption) {
+  TControl::SetCaption(caption);
+  Resize();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  Resize();
+}
+
+void TLabel::Resize() {
+  int width = 0, height = 0;
+  if (autoSize_ && Peer().MeasureCaption(Caption(), width, height)) SetBounds(Left(), Top(), width, height);
+}
+
+// ---- TListBox ----
+
+void TListBoxItems::Clear() {
+  items_.clear();
+  list_.itemIndex_ = -1;
+  list_.Peer().SetItems(items_);
+}
+
+void TListBoxItems::Add(const AnsiString& s) {
+  items_.push_back(s);
+  list_.Peer().AddItem(s);
+}
+
+AnsiString TListBoxItems::Get(int index) const {
+  if (index < 0 || index >= Count()) throw EListError(index);
+  return items_[static_cast<std::size_t>(index)];
+}
+
+TListBox::TListBox(TControl* owner) : TWinControl(owner, TControlKind::ListBox) { SetTabStop(true); }
+
+void TListBox::SetItemIndex(int index) {
+  if (index < 0 || index >= items_.Count()) index = -1;
+  itemIndex_ = index;
+  Peer().SetItemIndex(index);
+}
+
+void TListBox::SetItemHeight(int height) {
+  itemHeight_ = height;
+  Peer().SetItemHeight(height);
+}
+
+void TListBox::KeyDown(WORD& key, TShiftState shift) {
+  DoKeyDown(key, shift);
+  int count = items_.Count();
+  if (count == 0) return;
+  int page = std::max(1, Peer().VisibleItems() - 1);
+  int index = itemIndex_;
+  switch (key) {
+    case VK_UP:
+    case VK_LEFT: index = index < 0 ? 0 : std::max(0, index - 1); break;
+    case VK_DOWN:
+    case VK_RIGHT: index = index < 0 ? 0 : std::min(count - 1, index + 1); break;
+    case VK_HOME: index = 0; break;
+    case VK_END: index = count - 1; break;
+    case VK_PRIOR: index = std::max(0, index - page); break;
+    case VK_NEXT: index = std::min(count - 1, std::max(0, index) + page); break;
+    default: return;
+  }
+  SetItemIndex(index);
+}
+
+void TListBox::PointerDown(int where) {
+  if (where >= 0 && where < items_.Count()) SetItemIndex(where);
+}

@@ -1,0 +1,254 @@
+#include "QtPeers.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "Forms.h"
+
+namespace {
+const char* const kControlProperty = "fivekeysControl";
+
+int PixelHeight(const TFont& font) { return font.Height < 0 ? -font.Height : font.Height; }
+}  // namespace
+
+TControl* ControlOf(QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    QVariant v = widget->property(kControlProperty);
+    if (v.isValid()) return static_cast<TControl*>(v.value<void*>());
+  }
+  return nullptr;
+}
+
+TQtPeer::TQtPeer(TControl* control, QWidget* widget) : control_(control), widget_(widget) {
+  widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control)));
+  widget_->setFocusPolicy(Qt::NoFocus);  // only the layer moves the focus
+}
+
+TQtPeer::~TQtPeer() {
+  if (widget_) widget_->setProperty(kControlProperty, QVariant());
+  delete widget_.data();
+}
+
+void TQtPeer::SetParent(TPeer* parent) {
+  auto* qtParent = static_cast<TQtPeer*>(parent);
+  widget_->setParent(qtParent ? qtParent->Widget() : nullptr);
+}
+
+void TQtPeer::SetBounds(int left, int top, int width, int height) {
+  widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void TQtPeer::SetVisible(bool visible) {
+  if (widget_->parentWidget()) widget_->setVisible(visible);  // a parentless widget would become a window
+}
+
+void TQtPeer::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+
+void TQtPeer::SetFont(const TFont& font) {
+  QFont f(QString::fromLatin1(font.Name.c_str()));
+  f.setPixelSize(std::max(1, PixelHeight(font)));
+  widget_->setFont(f);
+}
+
+void TQtPeer::TakeFocus() { widget_->setFocus(Qt::TabFocusReason); }
+
+void TQtPeer::DropFocus() {
+  if (widget_->hasFocus()) widget_->clearFocus();
+  if (QWidget* window = widget_->window(); window && window != widget_) window->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+class TCaptionPeer : public TQtPeer {  // buttons and frames: the caption is all they show
+ public:
+  using TQtPeer::TQtPeer;
+  void SetCaption(const AnsiString& caption) override {
+    if (auto* button = qobject_cast<QPushButton*>(widget_.data())) button->setText(FromAnsiLine(caption));
+    if (auto* box = qobject_cast<QGroupBox*>(widget_.data())) box->setTitle(FromAnsiLine(caption));
+  }
+};
+
+class TLabelPeer : public TQtPeer {
+ public:
+  TLabelPeer(TControl* control) : TQtPeer(control, new QLabel) {
+    Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+  QLabel* Label() const { return static_cast<QLabel*>(widget_.data()); }
+  void SetCaption(const AnsiString& caption) override { Label()->setText(FromAnsiLine(caption)); }
+  bool MeasureCaption(const AnsiString& caption, int& width, int& height) override {
+    QSize size = QFontMetrics(Label()->font()).size(0, FromAnsiLine(caption));
+    width = size.width();
+    height = size.height();
+    return true;
+  }
+};
+
+class TMemoPeer : public TQtPeer {
+ public:
+  TMemoPeer(TControl* control) : TQtPeer(control, new QPlainTextEdit) {
+    Edit()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Edit()->setUndoRedoEnabled(false);
+    Edit()->setContextMenuPolicy(Qt::NoContextMenu);
+    // The current word stays highlighted while the keyboard has the focus.
+    QPalette palette = Edit()->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+      palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    Edit()->setPalette(palette);
+  }
+  QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(widget_.data()); }
+
+  void SetReadOnly(bool readOnly) override {
+    Edit()->setReadOnly(readOnly);
+    // A read-only editor shows its caret only when it may be moved by keyboard.
+    Edit()->setTextInteractionFlags(readOnly ? Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction);
+  }
+  void SetVerticalScrollBar(bool shown) override {
+    Edit()->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+  }
+  void SetText(const AnsiString& text) override {
+    text_ = text;
+    map_.Reset(text_);
+    Edit()->setPlainText(FromAnsi(text));
+  }
+  void ReplaceText(int start, int length, const AnsiString& text) override {
+    QTextCursor cursor(Edit()->document());
+    cursor.setPosition(map_.ToQt(start));
+    cursor.setPosition(map_.ToQt(start + length), QTextCursor::KeepAnchor);
+    text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), text);
+    map_.Reset(text_);
+    cursor.insertText(FromAnsi(text));
+  }
+  void SetSelection(int start, int length) override {
+    QTextCursor cursor(Edit()->document());
+    cursor.setPosition(map_.ToQt(start));
+    cursor.setPosition(map_.ToQt(start + length), QTextCursor::KeepAnchor);
+    Edit()->setTextCursor(cursor);  // also scrolls the caret into view
+  }
+  int PlaceAt(QWidget* target, QPoint pos) override {
+    QPoint inViewport = Edit()->viewport()->mapFromGlobal(target->mapToGlobal(pos));
+    return map_.ToByte(Edit()->cursorForPosition(inViewport).position());
+  }
+  bool MoveCaret(WORD key, int& caret) override {
+    if (!Edit()->isVisible()) return false;  // no laid-out lines to follow
+    QTextCursor cursor(Edit()->document());
+    cursor.setPosition(map_.ToQt(caret));
+    int lines = std::max(1, Edit()->viewport()->height() / std::max(1, QFontMetrics(Edit()->font()).lineSpacing()));
+    switch (key) {
+      case VK_LEFT: cursor.movePosition(QTextCursor::Left); break;
+      case VK_RIGHT: cursor.movePosition(QTextCursor::Right); break;
+      case VK_UP: cursor.movePosition(QTextCursor::Up); break;
+      case VK_DOWN: cursor.movePosition(QTextCursor::Down); break;
+      case VK_HOME: cursor.movePosition(QTextCursor::StartOfLine); break;
+      case VK_END: cursor.movePosition(QTextCursor::EndOfLine); break;
+      case VK_PRIOR: cursor.movePosition(QTextCursor::Up, QTextCursor::MoveAnchor, lines); break;
+      case VK_NEXT: cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, lines); break;
+      default: caret = -1; return true;
+    }
+    caret = map_.ToByte(cursor.position());
+    return true;
+  }
+
+ private:
+  AnsiString text_;
+  TPositionMap map_;
+};
+
+class TListPeer : public TQtPeer {
+ public:
+  TListPeer(TControl* control) : TQtPeer(control, new QListWidget) {
+    List()->setSelectionMode(QAbstractItemView::SingleSelection);
+    List()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = List()->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+      palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    List()->setPalette(palette);
+  }
+  QListWidget* List() const { return static_cast<QListWidget*>(widget_.data()); }
+
+  void SetItems(const std::vector<AnsiString>& items) override {
+    List()->clear();
+    for (const auto& item : items) AddItem(item);
+  }
+  void AddItem(const AnsiString& item) override {
+    auto* row = new QListWidgetItem(FromAnsi(item));
+    row->setSizeHint(QSize(0, itemHeight_));
+    List()->addItem(row);
+  }
+  void SetItemIndex(int index) override {
+    if (index < 0) {
+      List()->clearSelection();
+      List()->setCurrentRow(-1);
+    } else {
+      List()->setCurrentRow(index);
+    }
+  }
+  void SetItemHeight(int height) override { itemHeight_ = height; }
+  int PlaceAt(QWidget* target, QPoint pos) override {
+    return List()->indexAt(List()->viewport()->mapFromGlobal(target->mapToGlobal(pos))).row();
+  }
+  int VisibleItems() override { return List()->viewport()->height() / std::max(1, itemHeight_); }
+
+ private:
+  int itemHeight_ = 16;
+};
+
+class TFormPeer : public TQtPeer {
+ public:
+  TFormPeer(TControl* control) : TQtPeer(control, new QWidget) {
+    widget_->setAttribute(Qt::WA_KeyboardFocusChange);  // draw the focus rectangle
+    widget_->setAutoFillBackground(true);
+  }
+  void SetCaption(const AnsiString& caption) override { widget_->setWindowTitle(FromAnsiLine(caption)); }
+  void SetBounds(int left, int top, int width, int height) override {
+    widget_->move(left, top);
+    widget_->resize(width, height);
+  }
+  void SetVisible(bool visible) override {}  // a window shows through Show
+  void DropFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
+  void Show() override {
+    auto* form = static_cast<TForm*>(control_);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (form->Minimizable()) flags |= Qt::WindowMinimizeButtonHint;
+    if (form->BorderStyle() == TBorderStyle::bsSingle) {
+      flags |= Qt::MSWindowsFixedSizeDialogHint;
+      widget_->setFixedSize(form->Width(), form->Height());
+    } else {
+      flags |= Qt::WindowMaximizeButtonHint;
+    }
+    widget_->setWindowFlags(flags);
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(form->Color())));
+    widget_->setPalette(palette);
+    widget_->move(form->Left(), form->Top());
+    widget_->show();
+    if (QGuiApplication::platformName() != "offscreen") widget_->raise();
+    widget_->activateWindow();
+  }
+  void Close() override { widget_->close(); }
+};
+
+}  // namespace
+
+std::unique_ptr<TPeer> CreateQtPeer(TControl* control, TControlKind kind) {
+  switch (kind) {
+    case TControlKind::Form: return std::make_unique<TFormPeer>(control);
+    case TControlKind::Button: {
+      auto* button = new QPushButton;
+      button->setAutoDefault(false);
+      return std::make_unique<TCaptionPeer>(control, button);
+    }
+    case TControlKind::GroupBox: return std::make_unique<TCaptionPeer>(control, new QGroupBox);
+    case TControlKind::Label: return std::make_unique<TLabelPeer>(control);
+    case TControlKind::Memo: return std::make_unique<TMemoPeer>(control);
+    case TControlKind::ListBox: return std::make_unique<TListPeer>(control);
+  }
+  return std::make_unique<TPeer>();
+}

@@ -1,0 +1,151 @@
+// The Qt backend and the one input filter. The filter eats every key event of the main window, so Qt
+// does no navigation of its own, and turns it, and pointer presses, into calls of the form's door.
+#include "QtPlatform.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "Forms.h"
+#include "QtPeers.h"
+
+namespace {
+
+WORD VirtualKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    default: break;
+  }
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+    return static_cast<WORD>(qtKey);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<WORD>(112 + (qtKey - Qt::Key_F1));
+  return static_cast<WORD>(qtKey & 0xFF);
+}
+
+bool IsModifier(int qtKey) {
+  return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt ||
+         qtKey == Qt::Key_Meta || qtKey == Qt::Key_AltGr || qtKey == Qt::Key_CapsLock ||
+         qtKey == Qt::Key_Super_L || qtKey == Qt::Key_Super_R;
+}
+
+TShiftState ShiftOf(const QInputEvent* e) {
+  TShiftState s;
+  s.shift = e->modifiers() & Qt::ShiftModifier;
+  s.ctrl = e->modifiers() & Qt::ControlModifier;
+  s.alt = e->modifiers() & Qt::AltModifier;
+  return s;
+}
+
+class TInputFilter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    TForm* form = Application->MainForm();
+    if (!form || !object->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    QWidget* window = static_cast<TQtPeer&>(form->Peer()).Widget();
+    if (widget->window() != window) return false;  // message boxes keep their own keys
+    switch (event->type()) {
+      case QEvent::ShortcutOverride: return true;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: return Key(form, static_cast<QKeyEvent*>(event));
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease: return Pointer(form, widget, static_cast<QMouseEvent*>(event));
+      case QEvent::WindowActivate:
+        if (widget == window) form->Activate();
+        return false;
+      case QEvent::Close:
+        if (widget == window) Application->Terminate();
+        return false;
+      default: return false;
+    }
+  }
+
+ private:
+  static bool Key(TForm* form, QKeyEvent* e) {
+    if (IsModifier(e->key())) return true;
+    WORD key = VirtualKey(e->key());
+    if (e->type() == QEvent::KeyPress)
+      form->KeyDown(key, ShiftOf(e), e->isAutoRepeat());
+    else
+      form->KeyUp(key, ShiftOf(e), e->isAutoRepeat());
+    return true;
+  }
+
+  static bool Pointer(TForm* form, QWidget* widget, QMouseEvent* e) {
+    if (qobject_cast<QScrollBar*>(widget)) return false;  // scrolling with the pointer stays Qt's
+    TControl* control = ControlOf(widget);
+    if (!control || control == form || e->button() != Qt::LeftButton) return control && control != form;
+    if (e->type() == QEvent::MouseButtonRelease) {
+      form->PointerUp(control);
+      return true;
+    }
+    int where = static_cast<TQtPeer&>(control->Peer()).PlaceAt(widget, e->position().toPoint());
+    form->PointerDown(control, where);
+    return true;
+  }
+};
+
+class TQtBackend : public TBackend {
+ public:
+  std::unique_ptr<TPeer> CreatePeer(TControl* control, TControlKind kind) override {
+    return CreateQtPeer(control, kind);
+  }
+  int PixelsPerInch() override {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+  }
+  void Run(TForm*) override { QApplication::exec(); }
+  void Quit() override { QCoreApplication::quit(); }
+  void ShowError(const AnsiString& title, const AnsiString& message) override {
+    TForm* form = Application->MainForm();
+    QWidget* parent = form ? static_cast<TQtPeer&>(form->Peer()).Widget() : nullptr;
+    QMessageBox box(QMessageBox::Critical, FromAnsiLine(title), FromAnsiLine(message), QMessageBox::Ok, parent);
+    box.exec();
+  }
+};
+
+}  // namespace
+
+// Sizes are scaled by the layer itself, from design pixels; Qt must not scale them again.
+struct TNoQtScaling {
+  TNoQtScaling() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
+};
+
+struct TQtPlatform::Impl {
+  Impl(int& argc, char** argv) : app(argc, argv) {
+    QApplication::setStyle("windows");
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    app.installEventFilter(&filter);
+    SetBackend(&backend);
+  }
+  ~Impl() {
+    Application->DestroyForms();
+    SetBackend(nullptr);
+  }
+  TNoQtScaling noScaling;
+  QApplication app;
+  TInputFilter filter;
+  TQtBackend backend;
+};
+
+TQtPlatform::TQtPlatform(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+
+TQtPlatform::~TQtPlatform() = default;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program, its tests and its tools need; does nothing when all are there.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev fonts-liberation
+  libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev
+  hunspell-ru
+  xvfb xauth xdotool imagemagick
+  dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

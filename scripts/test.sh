@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: in a normal build and in an
+# AddressSanitizer + UndefinedBehaviorSanitizer build. The benchmarks are built, not run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${JOBS:-2}"
+
+"$root/scripts/deps.sh"
+"$root/scripts/make_dictionary.sh"
+
+run_suite() {  # build folder, extra cmake options...
+  local dir="$1"
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DFIVEKEYS_TESTS=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+echo "== normal build =="
+run_suite "$root/build-test" -DFIVEKEYS_BENCH=ON
+echo "== sanitizer build =="
+run_suite "$root/build-asan" -DFIVEKEYS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

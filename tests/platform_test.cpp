@@ -1,0 +1,363 @@
+// The component library's promises, driven through the same door the Qt input filter uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Ansi.h"
+#include "QtTestEnvironment.h"
+#include "demo/DemoForm.h"
+
+namespace {
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ShownErrors().clear();
+    form = new TDemoForm;
+    form->Show();
+  }
+  void TearDown() override { delete form; }
+
+  void Press(WORD key, TShiftState shift = {}, bool repeat = false) { form->KeyDown(key, shift, repeat); }
+  void Release(WORD key, TShiftState shift = {}, bool repeat = false) { form->KeyUp(key, shift, repeat); }
+  void Tap(WORD key, TShiftState shift = {}) {
+    Press(key, shift);
+    Release(key, shift);
+  }
+  void FocusAndClearLog(TControl* c) {
+    c->SetFocus();
+    form->log.clear();
+  }
+  bool Logged(const std::string& entry) const {
+    return std::find(form->log.begin(), form->log.end(), entry) != form->log.end();
+  }
+  int CountLogged(const std::string& entry) const {
+    return static_cast<int>(std::count(form->log.begin(), form->log.end(), entry));
+  }
+  // The focus guard of the keyboard: a button that loses the focus takes it back.
+  void Guard(TButton* b) {
+    b->OnExit = [this, b](TObject* sender) {
+      form->log.push_back("exit guarded");
+      b->SetFocus();
+    };
+  }
+
+  TDemoForm* form = nullptr;
+  const TShiftState shift{.shift = true};
+};
+
+// ---- Focus changes ----
+
+TEST_F(PlatformTest, ExitRunsBeforeEnter) {
+  FocusAndClearLog(form->Buttons[0]);
+  form->Buttons[1]->SetFocus();
+  EXPECT_EQ(form->log, (std::vector<std::string>{"exit Один", "enter Два"}));
+  EXPECT_EQ(form->ActiveControl(), form->Buttons[1]);
+}
+
+TEST_F(PlatformTest, FocusRequestInsideExitDropsTheChangeUnderWay) {
+  FocusAndClearLog(form->Buttons[0]);
+  Guard(form->Buttons[0]);
+  form->Buttons[2]->SetFocus();
+  EXPECT_EQ(form->ActiveControl(), form->Buttons[0]);
+  EXPECT_FALSE(Logged("enter Три")) << "the dropped target must get no OnEnter";
+  EXPECT_FALSE(Logged("enter Один")) << "the control that never lost the focus is not entered again";
+
+  // Redirected to a third control instead: that one is entered, the original target is not.
+  form->Buttons[0]->OnExit = [this](TObject*) { form->Memo->SetFocus(); };
+  form->log.clear();
+  form->Buttons[2]->SetFocus();
+  EXPECT_EQ(form->ActiveControl(), form->Memo);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"enter Memo"}));
+}
+
+TEST_F(PlatformTest, FocusingTheFocusedControlDoesNothing) {
+  FocusAndClearLog(form->Buttons[1]);
+  form->Buttons[1]->SetFocus();
+  EXPECT_TRUE(form->log.empty());
+}
+
+TEST_F(PlatformTest, FocusingAHiddenOrDisabledControlFails) {
+  struct Case {
+    const char* why;
+    std::function<void(TDemoForm*)> spoil;
+  };
+  const Case cases[] = {
+      {"disabled", [](TDemoForm* f) { f->Buttons[2]->SetEnabled(false); }},
+      {"hidden", [](TDemoForm* f) { f->Buttons[2]->SetVisible(false); }},
+      {"parent disabled", [](TDemoForm* f) { f->Box->SetEnabled(false); }},
+      {"parent hidden", [](TDemoForm* f) { f->Box->SetVisible(false); }},
+  };
+  for (const Case& c : cases) {
+    TDemoForm f;
+    f.Show();
+    f.Buttons[0]->SetFocus();
+    c.spoil(&f);
+    f.Buttons[0]->SetEnabled(true);
+    f.Buttons[0]->SetVisible(true);
+    EXPECT_THROW(f.Buttons[2]->SetFocus(), EInvalidOperation) << c.why;
+  }
+}
+
+TEST_F(PlatformTest, DisablingOrHidingTheFocusedControlMovesTheFocusToTheForm) {
+  FocusAndClearLog(form->Buttons[0]);
+  form->Buttons[0]->SetEnabled(false);
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"exit Один"}));
+
+  FocusAndClearLog(form->Buttons[1]);
+  form->Box->SetVisible(false);
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"exit Два"}));
+}
+
+TEST_F(PlatformTest, GuardOnADisabledButtonRaisesTheError) {
+  FocusAndClearLog(form->Buttons[0]);
+  Guard(form->Buttons[0]);
+  EXPECT_THROW(form->Buttons[0]->SetEnabled(false), EInvalidOperation);
+}
+
+// ---- Keys on a button ----
+
+TEST_F(PlatformTest, ArrowsMoveAmongSiblingsWithoutReachingTheButton) {
+  struct Case {
+    int from;
+    WORD key;
+    int hidden;  // a sibling hidden first, or -1
+    int want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0, VK_RIGHT, -1, 1, "Right goes forward"},
+      {0, VK_DOWN, -1, 1, "Down goes forward"},
+      {1, VK_LEFT, -1, 0, "Left goes back"},
+      {1, VK_UP, -1, 0, "Up goes back"},
+      {2, VK_RIGHT, -1, 0, "forward wraps to the first"},
+      {0, VK_LEFT, -1, 2, "back wraps to the last"},
+      {0, VK_RIGHT, 1, 2, "a hidden sibling is skipped"},
+  };
+  for (const Case& c : cases) {
+    TDemoForm f;
+    f.Show();
+    if (c.hidden >= 0) f.Buttons[c.hidden]->SetVisible(false);
+    f.Buttons[c.from]->SetFocus();
+    f.log.clear();
+    f.KeyDown(c.key, {}, false);
+    EXPECT_EQ(f.ActiveControl(), f.Buttons[c.want]) << c.why;
+    EXPECT_TRUE(std::none_of(f.log.begin(), f.log.end(), [](auto& e) { return e.rfind("keydown", 0) == 0; }))
+        << c.why << ": the button's OnKeyDown must not see an arrow";
+  }
+}
+
+TEST_F(PlatformTest, EveryAutoRepeatedArrowMovesAgain) {
+  form->Buttons[0]->SetFocus();
+  Press(VK_RIGHT);
+  Press(VK_RIGHT, {}, true);
+  EXPECT_EQ(form->ActiveControl(), form->Buttons[2]);
+}
+
+TEST_F(PlatformTest, TabWalksTheWindowsTabStops) {
+  FocusAndClearLog(form->Buttons[2]);
+  Press(VK_TAB);
+  EXPECT_EQ(form->ActiveControl(), form->List) << "the editor is no tab stop";
+  EXPECT_FALSE(Logged("keydown 9 Три"));
+  Press(VK_TAB);
+  EXPECT_EQ(form->ActiveControl(), form->Buttons[0]) << "wraps around the window";
+  Press(VK_TAB, shift);
+  EXPECT_EQ(form->ActiveControl(), form->List);
+}
+
+TEST_F(PlatformTest, EnterClicksOncePerPressIncludingAutoRepeats) {
+  FocusAndClearLog(form->Buttons[1]);
+  Press(VK_RETURN);
+  Press(VK_RETURN, {}, true);
+  Press(VK_RETURN, {}, true);
+  Release(VK_RETURN);
+  EXPECT_EQ(CountLogged("click Два"), 3);
+  EXPECT_EQ(CountLogged("keyup 13 Два"), 1);
+
+  form->log.clear();
+  for (TShiftState held : {TShiftState{.shift = true}, TShiftState{.ctrl = true}, TShiftState{.alt = true}})
+    Tap(VK_RETURN, held);
+  EXPECT_EQ(CountLogged("click Два"), 0) << "Enter with a modifier does not click";
+}
+
+TEST_F(PlatformTest, SpaceClicksOnRelease) {
+  FocusAndClearLog(form->Buttons[0]);
+  Press(VK_SPACE);
+  EXPECT_EQ(CountLogged("click Один"), 0);
+  Press(VK_SPACE, {}, true);
+  Release(VK_SPACE, {}, true);
+  Release(VK_SPACE);
+  EXPECT_EQ(CountLogged("click Один"), 1);
+}
+
+TEST_F(PlatformTest, OnlyTheFinalReleaseOfAHeldKeyRaisesKeyUp) {
+  FocusAndClearLog(form->Buttons[0]);
+  for (int i = 0; i < 3; ++i) {
+    Release(VK_RIGHT, {}, true);
+    Press(VK_RIGHT, {}, true);
+  }
+  Release(VK_RIGHT);
+  EXPECT_EQ(CountLogged("keyup 39 Один") + CountLogged("keyup 39 Два") + CountLogged("keyup 39 Три"), 1);
+}
+
+// ---- Pointer ----
+
+TEST_F(PlatformTest, PointerPressFocusesThenClicks) {
+  FocusAndClearLog(form->Buttons[0]);
+  form->PointerDown(form->Buttons[2]);
+  EXPECT_EQ(form->ActiveControl(), form->Buttons[2]);
+  form->PointerUp(form->Buttons[2]);
+  EXPECT_EQ(CountLogged("click Три"), 1);
+}
+
+TEST_F(PlatformTest, PointerPressIsDroppedWhenTheFocusIsTakenBack) {
+  FocusAndClearLog(form->Buttons[0]);
+  Guard(form->Buttons[0]);
+  form->PointerDown(form->Buttons[2]);
+  form->PointerUp(form->Buttons[2]);
+  EXPECT_EQ(form->ActiveControl(), form->Buttons[0]);
+  EXPECT_EQ(CountLogged("click Три"), 0);
+  EXPECT_EQ(CountLogged("click Один"), 0);
+}
+
+// ---- Editor ----
+
+TEST_F(PlatformTest, EditorSeesEveryPressButTabBeforeItMovesTheCaret) {
+  form->Memo->SetSelStart(0);
+  FocusAndClearLog(form->Memo);
+  int caretSeen = -1;
+  form->Memo->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { caretSeen = form->Memo->SelStart(); };
+  int keyUpCaret = -1;
+  form->Memo->OnKeyUp = [&](TObject*, WORD& key, TShiftState) { keyUpCaret = form->Memo->SelStart(); };
+  Tap(VK_RIGHT);
+  EXPECT_EQ(caretSeen, 0) << "OnKeyDown runs before the editor's own handling";
+  EXPECT_EQ(keyUpCaret, 1) << "OnKeyUp runs after it";
+  caretSeen = -1;
+  Press(VK_RIGHT, {}, true);
+  EXPECT_EQ(caretSeen, 1) << "auto-repeats are presses too";
+  Press(VK_TAB);
+  EXPECT_EQ(form->ActiveControl(), form->List) << "Tab leaves the editor for the next tab stop";
+}
+
+TEST_F(PlatformTest, ReadOnlyEditorMovesTheCaretAndKeepsItsText) {
+  const AnsiString text = form->Memo->Text();
+  const int firstLine = static_cast<int>(Ansi("Съешь же ещё этих мягких").size());
+  ASSERT_EQ(firstLine, 24);
+  FocusAndClearLog(form->Memo);
+  form->Memo->SetSelStart(firstLine);
+  Tap(VK_RIGHT);
+  EXPECT_EQ(form->Memo->SelStart(), firstLine + 2) << "a CR LF pair is one step";
+  Tap(VK_LEFT);
+  EXPECT_EQ(form->Memo->SelStart(), firstLine);
+  for (WORD key : {WORD('A'), WORD(VK_RETURN), WORD(VK_BACK), WORD(VK_SPACE)}) Tap(key);
+  EXPECT_EQ(form->Memo->Text(), text);
+  EXPECT_EQ(form->Memo->SelStart(), firstLine) << "Enter and other keys leave the caret alone";
+  form->Memo->SetSelStart(3);
+  Tap(VK_DOWN);
+  EXPECT_GT(form->Memo->SelStart(), firstLine + 1) << "Down goes to the second line";
+  EXPECT_LE(form->Memo->SelStart(), static_cast<int>(text.size()) - 2);
+  Tap(VK_HOME);
+  EXPECT_EQ(form->Memo->SelStart(), firstLine + 2);
+}
+
+TEST_F(PlatformTest, SelectionOperationsCountBytes) {
+  TMemo* m = form->Memo;
+  m->SetText(Ansi("мама\r\nмыла"));
+  m->SetSelStart(2);
+  EXPECT_EQ(m->SelLength(), 0);
+  m->SetSelLength(5);
+  EXPECT_EQ(m->SelText(), Ansi("ма\r\nм"));
+  m->SetSelText(Ansi("X"));
+  EXPECT_EQ(m->Text(), Ansi("маXыла"));
+  EXPECT_EQ(m->SelStart(), 3);
+  EXPECT_EQ(m->SelLength(), 0);
+  m->SetSelLength(100);
+  EXPECT_EQ(m->SelText(), Ansi("ыла")) << "a selection never passes the end";
+
+  m->Lines()->Clear();
+  m->Lines()->Add(Ansi("раз"));
+  m->Lines()->Add("");
+  EXPECT_EQ(m->Text(), Ansi("раз\r\n\r\n"));
+  EXPECT_EQ(m->SelStart(), static_cast<int>(m->Text().size())) << "Add leaves the caret at the very end";
+  EXPECT_EQ(m->Lines()->Count(), 2);
+  EXPECT_EQ(m->Lines()->Get(0), Ansi("раз"));
+}
+
+// ---- List ----
+
+TEST_F(PlatformTest, ListKeepsOrderAndReportsBadIndexes) {
+  TListBox* l = form->List;
+  EXPECT_EQ(l->ItemIndex(), -1);
+  EXPECT_EQ(l->Items()->Get(2), Ansi("гамма"));
+  for (int bad : {-1, 3}) {
+    try {
+      l->Items()->Get(bad);
+      ADD_FAILURE() << "no error for " << bad;
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message, "List index out of bounds (" + std::to_string(bad) + ")");
+    }
+  }
+}
+
+TEST_F(PlatformTest, ListSeesEnterAndMovesItsSelectionAfterOnKeyDown) {
+  FocusAndClearLog(form->Buttons[0]);
+  int indexSeen = -2;
+  form->List->OnKeyDown = [&](TObject*, WORD&, TShiftState) { indexSeen = form->List->ItemIndex(); };
+  form->List->SetFocus();
+  EXPECT_TRUE(Logged("enter List"));
+  Press(VK_DOWN);
+  EXPECT_EQ(indexSeen, -1);
+  EXPECT_EQ(form->List->ItemIndex(), 0);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  EXPECT_EQ(form->List->ItemIndex(), 2) << "stops at the last item";
+  Press(VK_UP);
+  EXPECT_EQ(form->List->ItemIndex(), 1);
+  indexSeen = -2;
+  Press(VK_RETURN);
+  EXPECT_EQ(indexSeen, 1) << "Enter reaches the list's OnKeyDown";
+  form->List->Items()->Clear();
+  EXPECT_EQ(form->List->ItemIndex(), -1);
+}
+
+// ---- Activation ----
+
+TEST_F(PlatformTest, ActivateRunsOnceAndFocusesTheFirstTabStop) {
+  int runs = 0;
+  form->OnActivate = [&](TObject*) { ++runs; };
+  form->log.clear();
+  form->Activate();
+  form->Activate();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(form->ActiveControl(), form->Buttons[0]);
+}
+
+TEST_F(PlatformTest, FocusRequestInActivateDropsTheMoveToTheFirstTabStop) {
+  form->OnActivate = [&](TObject*) { form->List->SetFocus(); };
+  form->log.clear();
+  form->Activate();
+  EXPECT_EQ(form->ActiveControl(), form->List);
+  EXPECT_FALSE(Logged("enter Один"));
+}
+
+// ---- Errors ----
+
+TEST_F(PlatformTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+  Application->Title = "fivekeys";
+  form->Buttons[0]->OnClick = [](TObject*) { throw Exception(Ansi("Сбой")); };
+  form->Buttons[1]->OnClick = [](TObject*) { throw std::runtime_error("plain"); };
+  form->Buttons[0]->SetFocus();
+  Press(VK_RETURN);
+  form->Buttons[1]->SetFocus();
+  Press(VK_RETURN);
+  EXPECT_EQ(ShownErrors(), (std::vector<std::string>{"fivekeys: Сбой", "fivekeys: plain"}));
+  form->log.clear();
+  form->Buttons[2]->SetFocus();
+  Press(VK_RETURN);
+  EXPECT_TRUE(Logged("click Три")) << "input still works after an error";
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// What the Qt face shows for the layer's state: Cyrillic text, byte selections as Qt selections,
+// the selection kept visible without focus, and Qt's focus following the layer's.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "Ansi.h"
+#include "CodePage.h"
+#include "QtPeers.h"
+#include "QtTestEnvironment.h"
+#include "demo/DemoForm.h"
+
+namespace {
+
+template <class W>
+W* WidgetOf(TControl* c) {
+  return qobject_cast<W*>(static_cast<TQtPeer&>(c->Peer()).Widget());
+}
+
+TEST(CodePage, EveryByteIsOneUnitAndCrLfIsOneBreak) {
+  EXPECT_EQ(FromAnsi(Ansi("Ёж ёж")), QString::fromUtf8("Ёж ёж"));
+  EXPECT_EQ(FromAnsi("\xE0\xFF\xC0\xDF\xA8\xB8"), QString::fromUtf8("аяАЯЁё"));
+  EXPECT_EQ(FromAnsi("a\r\nb"), QString("a\nb"));
+  EXPECT_EQ(FromAnsi("\x98").size(), 1) << "the code page's one unassigned byte still takes one place";
+}
+
+TEST(CodePage, PositionsMapBothWays) {
+  TPositionMap map;
+  map.Reset("ab\r\ncd\r\n");
+  struct Case {
+    int byte, qt;
+  };
+  for (Case c : {Case{0, 0}, Case{2, 2}, Case{4, 3}, Case{6, 5}, Case{8, 6}}) {
+    EXPECT_EQ(map.ToQt(c.byte), c.qt) << c.byte;
+    EXPECT_EQ(map.ToByte(c.qt), c.byte) << c.qt;
+  }
+  EXPECT_EQ(map.ToQt(3), 2) << "between CR and LF is the start of the break";
+}
+
+class QtFaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = new TDemoForm;
+    form->Show();
+  }
+  void TearDown() override { delete form; }
+  TDemoForm* form = nullptr;
+};
+
+TEST_F(QtFaceTest, EditorShowsTheLayersTextAndSelection) {
+  auto* edit = WidgetOf<QPlainTextEdit>(form->Memo);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("Съешь же ещё этих мягких\nфранцузских булок\n"));
+  form->Memo->SetSelStart(26);  // the second line's start, after a CR LF
+  form->Memo->SetSelLength(4);
+  EXPECT_EQ(edit->textCursor().selectedText(), QString::fromUtf8("фран"));
+  form->Memo->SetSelText(Ansi("Ф"));
+  EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("Съешь же ещё этих мягких\nФцузских булок\n"));
+  EXPECT_EQ(edit->textCursor().position(), 26);
+  QPalette p = edit->palette();
+  EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight))
+      << "the selection must stay visible while the editor lacks the focus";
+}
+
+TEST_F(QtFaceTest, QtFocusFollowsTheLayer) {
+  form->Buttons[1]->SetFocus();
+  EXPECT_EQ(WidgetOf<QPushButton>(form->Buttons[1])->window()->focusWidget(), WidgetOf<QPushButton>(form->Buttons[1]));
+  form->List->SetFocus();
+  EXPECT_EQ(WidgetOf<QListWidget>(form->List)->window()->focusWidget(), WidgetOf<QListWidget>(form->List));
+  EXPECT_EQ(WidgetOf<QPushButton>(form->Buttons[1])->focusPolicy(), Qt::NoFocus)
+      << "Qt must not move the focus behind the layer's back";
+}
+
+TEST_F(QtFaceTest, ListAndLabelShowCyrillic) {
+  auto* list = WidgetOf<QListWidget>(form->List);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("бета"));
+  form->List->SetItemIndex(2);
+  EXPECT_EQ(list->currentRow(), 2);
+  form->Status->SetCaption(Ansi("раз\nдва"));
+  auto* label = static_cast<QLabel*>(static_cast<TQtPeer&>(form->Status->Peer()).Widget());
+  EXPECT_EQ(label->text(), QString::fromUtf8("раз\nдва"));
+  EXPECT_GT(form->Status->Height(), QFontMetrics(label->font()).height()) << "two lines size the label for two";
+}
+
+}  // namespace

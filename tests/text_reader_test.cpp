@@ -1,0 +1,121 @@
+// The text-mode reader: CR dropped anywhere, 1A ends the data, LF ends a line, a missing file is empty.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "TextReader.h"
+#include "TempDir.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  TempDir dir;
+  TTextReader reader(dir.Write("f.txt", bytes));
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  return lines;
+}
+
+using V = std::vector<std::string>;
+
+TEST(TextReader, LinesFollowTheTextModeRules) {
+  struct Case {
+    std::string bytes;
+    V want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", {}, "an empty file has no lines"},
+      {"a\nb\n", {"a", "b"}, "LF ends a line and is not stored"},
+      {"a\nb", {"a", "b"}, "the last line needs no LF"},
+      {"a\r\nb\r\n", {"a", "b"}, "CR LF reads like LF"},
+      {"a\rb\r\n\r", {"ab"}, "a CR anywhere is dropped"},
+      {"a\n\nb", {"a", "", "b"}, "an empty line is a line"},
+      {"a\nb\x1A" "c\nd", {"a", "b"}, "1A ends the data"},
+      {"\x1A" "abc", {}, "1A at the start leaves nothing"},
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}, "a zero byte is data"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes), c.want) << c.why;
+}
+
+TEST(TextReader, MissingFileReadsAsEmpty) {
+  TTextReader reader("/nonexistent/folder/file.txt");
+  std::string line;
+  char c;
+  int n = 0;
+  EXPECT_FALSE(reader.Opened());
+  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_FALSE(reader.ReadChar(c));
+  EXPECT_FALSE(reader.ReadInt(n));
+}
+
+TEST(TextReader, NumbersSkipWhiteSpaceAndLeaveTheNextByte) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+    int value;
+    int next;  // the byte read after the number, -1 for the end
+    const char* why;
+  };
+  const Case cases[] = {
+      {"42\nx", true, 42, '\n', "the separator after the digits stays unread"},
+      {"\n\n  \t 7 z", true, 7, ' ', "blank lines and blanks before the number are skipped"},
+      {"\r\n-3x", true, -3, 'x', "a sign, and CR dropped"},
+      {"+15", true, 15, -1, "a plus sign"},
+      {"2147483647", true, 2147483647, -1, "the largest int"},
+      {"-2147483648", true, -2147483647 - 1, -1, "the smallest int"},
+      {"2147483648\n", false, 0, '\n', "out of range is a failure, its digits consumed"},
+      {"99999999999999999999", false, 0, -1, "far out of range never overflows"},
+      {"abc", false, 0, 'a', "no digits"},
+      {"-", false, 0, -1, "a sign alone"},
+      {"", false, 0, -1, "nothing at all"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TTextReader reader(dir.Write("n.txt", c.bytes));
+    int value = 0;
+    EXPECT_EQ(reader.ReadInt(value), c.ok) << c.why;
+    EXPECT_EQ(value, c.value) << c.why;
+    char next = 0;
+    bool more = reader.ReadChar(next);
+    EXPECT_EQ(more ? static_cast<unsigned char>(next) : -1, c.next) << c.why;
+  }
+}
+
+TEST(TextReader, BoundedLineIsCutAndTheRestSkipped) {
+  TempDir dir;
+  std::string longLine(250, 'x');
+  TTextReader reader(dir.Write("l.txt", longLine + "\nnext\n"));
+  char buf[11];
+  std::memset(buf, '#', sizeof buf);
+  char guard[8];
+  std::memset(guard, 'G', sizeof guard);
+  std::size_t length = 0;
+  bool truncated = false;
+  ASSERT_TRUE(reader.ReadLine(buf, 10, length, truncated));  // one byte less than the array: a canary
+  EXPECT_TRUE(truncated);
+  EXPECT_EQ(length, 9u);
+  EXPECT_STREQ(buf, "xxxxxxxxx");
+  EXPECT_EQ(buf[10], '#') << "nothing written past the given size";
+  ASSERT_TRUE(reader.ReadLine(buf, 10, length, truncated));
+  EXPECT_FALSE(truncated);
+  EXPECT_STREQ(buf, "next") << "the rest of the long line is not read as a line";
+  EXPECT_FALSE(reader.ReadLine(buf, 10, length, truncated));
+  EXPECT_STREQ(buf, "next") << "at the end the buffer is left as it was";
+  EXPECT_EQ(std::string(guard, 8), "GGGGGGGG");
+}
+
+TEST(TextReader, CountsLinesForMessages) {
+  TempDir dir;
+  TTextReader reader(dir.Write("c.txt", "1\n\n x"));
+  int v;
+  reader.ReadInt(v);
+  EXPECT_EQ(reader.LineNumber(), 1);
+  EXPECT_FALSE(reader.ReadInt(v));
+  EXPECT_EQ(reader.LineNumber(), 3);
+}
+
+}  // namespace
