@@ -1,0 +1,32 @@
+#include "Group.h"
+
+#include "LayoutFile.h"
+#include "Mat.h"
+#include "StdCtrls.h"
+
+Group* KeyboardGroup = nullptr;
+
+Group::Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form)
+    : frame(frame) {
+  // The whole file is read and checked before any key is built.
+  LayoutFile file = ReadLayoutFile(path, frame->Width(), frame->Height());
+  error = file.error;
+  count = static_cast<int>(file.layouts.size());
+  names = file.names;
+  for (int i = 0; i < count; ++i) {
+    const LayoutSpec& spec = file.layouts[i];
+    Mat* mat = new Mat(names[i], spec.keys, spec.cols, frame, count, i, this);
+    mat->memo = memo;
+    mat->words = words;
+    mat->form = form;
+    layouts.push_back(mat);
+  }
+  if (count != 0) SwitchTo(0);
+}
+
+void Group::SwitchTo(int k) {
+  if (current != -1 && current != k) layouts[current]->Hide();
+  current = k;
+  layouts[k]->Show();
+  frame->SetCaption(layouts[k]->title);
+}

@@ -1,0 +1,124 @@
+#include "LayoutFile.h"
+
+#include <cstring>
+
+#include "Ansi.h"
+#include "TextReader.h"
+
+int LayoutRows(int cols, int keyCount, int layoutCount) {
+  // The least number of rows with room for the keys, the switch keys and the four command keys.
+  long long total = static_cast<long long>(keyCount) + layoutCount + 2 + cols;
+  return static_cast<int>(total / cols);
+}
+
+int KeyWidth(int frameWidth, int cols) { return (frameWidth - 15) / cols; }
+
+int KeyHeight(int frameHeight, int rows) { return (frameHeight - 22) / rows; }
+
+namespace {
+class TLayoutReader {
+ public:
+  TLayoutReader(const std::string& path, int frameWidth) : reader_(path), frameWidth_(frameWidth), path_(path) {}
+
+  LayoutFile Read() {
+    if (!reader_.Opened()) {
+      Fail(Ansi("файла нет или его нельзя прочитать"), false);
+      return file_;
+    }
+    int count = 0;
+    if (!ReadNumber(count, Ansi("число раскладок"))) return file_;
+    if (count < 0) return Fail(Ansi("число раскладок не может быть отрицательным")), file_;
+    char separator;
+    if (count > 0 && !reader_.ReadChar(separator)) return Fail(Ansi("файл кончился после числа раскладок")), file_;
+    std::vector<AnsiString> names;  // grows as names are read: the count is not trusted for sizing
+    for (int i = 0; i < count; ++i) {
+      AnsiString name;
+      if (!ReadLine(name)) return Fail(Ansi("файл кончился, не хватает названия раскладки ") + Number(i)), file_;
+      names.push_back(name);
+    }
+    for (int i = 0; i < count; ++i) {
+      LayoutSpec spec;
+      if (!ReadLayout(i, spec)) break;
+      file_.names.push_back(names[i]);
+      file_.layouts.push_back(spec);
+    }
+    return file_;
+  }
+
+ private:
+  bool ReadNumber(int& value, const AnsiString& what) {
+    if (reader_.ReadInt(value)) return true;
+    return Fail(Ansi("ожидалось ") + what + Ansi(" (целое число)"));
+  }
+
+  bool ReadLine(AnsiString& text) {
+    char buf[kLayoutLineSize];
+    std::size_t length = 0;
+    bool truncated = false;  // an over-long line is cut; the rest of it is skipped
+    if (!reader_.ReadLine(buf, sizeof buf, length, truncated)) return false;
+    text.assign(buf, strnlen(buf, length));  // a zero byte ends the text early
+    return true;
+  }
+
+  bool ReadLayout(int i, LayoutSpec& spec) {
+    if (!ReadNumber(spec.cols, Ansi("число столбцов раскладки ") + Number(i))) return false;
+    if (spec.cols < 1) return Fail(Ansi("число столбцов раскладки ") + Number(i) + Ansi(" меньше 1"));
+    if (KeyWidth(frameWidth_, spec.cols) < 1)
+      return Fail(Ansi("у раскладки ") + Number(i) + Ansi(" столько столбцов, что клавиши уже одной точки"));
+    char separator;
+    if (!reader_.ReadChar(separator) || !ReadLine(spec.keys))
+      return Fail(Ansi("файл кончился, не хватает клавиш раскладки ") + Number(i));
+    return true;
+  }
+
+  bool Fail(const AnsiString& what, bool withLine = true) {
+    file_.error = Ansi("Файл ") + path_;
+    if (withLine) file_.error += Ansi(", строка ") + std::to_string(reader_.LineNumber());
+    file_.error += ": " + what + ".";
+    return false;
+  }
+
+  static AnsiString Number(int i) { return std::to_string(i + 1); }
+
+  TTextReader reader_;
+  int frameWidth_;
+  AnsiString path_;
+  LayoutFile file_;
+};
+
+// Keeps the first layouts that fit the frame and the key limit, counting the switch keys that the
+// layouts kept will have.
+void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight) {
+  for (;;) {
+    int n = static_cast<int>(file.layouts.size());
+    long long keys = 0;
+    for (int i = 0; i < n; ++i) {
+      const LayoutSpec& spec = file.layouts[i];
+      int keyCount = static_cast<int>(spec.keys.size());
+      keys += keyCount + n + 3;
+      AnsiString why;
+      if (keys > kMaxKeys)
+        why = Ansi("во всех раскладках вместе больше ") + std::to_string(kMaxKeys) + Ansi(" клавиш");
+      else if (KeyHeight(frameHeight, LayoutRows(spec.cols, keyCount, n)) < 1)
+        why = Ansi("у раскладки ") + std::to_string(i + 1) + Ansi(" столько рядов, что клавиши ниже одной точки");
+      if (why.empty()) continue;
+      if (file.error.empty()) file.error = Ansi("Файл ") + path + ": " + why + ".";
+      file.layouts.resize(static_cast<std::size_t>(i));
+      file.names.resize(static_cast<std::size_t>(i));
+      break;
+    }
+    if (static_cast<int>(file.layouts.size()) == n) return;
+  }
+}
+}  // namespace
+
+LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight) {
+  LayoutFile file = TLayoutReader(path, frameWidth).Read();
+  KeepUsable(file, path, frameHeight);
+  if (file.error.empty()) return file;
+  if (file.layouts.empty())
+    file.error += Ansi(" Клавиатуры нет.");
+  else
+    file.error += Ansi(" Раскладок собрано: ") + std::to_string(file.layouts.size()) + ".";
+  return file;
+}

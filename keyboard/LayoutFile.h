@@ -1,0 +1,32 @@
+// Reads the keyboard layouts file: the number of layouts, their names, and for each layout its
+// column count and key string. Reading stops at the first bad item; the layouts read whole before it
+// are kept, as if the file had named only those, and `error` says in Russian what was wrong and where.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "System.h"
+
+struct LayoutSpec {
+  int cols = 0;
+  AnsiString keys;  // one key per byte
+};
+
+struct LayoutFile {
+  std::vector<AnsiString> names;    // one per layout in `layouts`
+  std::vector<LayoutSpec> layouts;
+  AnsiString error;                 // empty when the file was read whole
+};
+
+constexpr int kLayoutLineSize = 100;  // a name or key line holds at most 99 bytes
+constexpr int kMaxKeys = 10000;       // all layouts together; more only freezes the window
+
+// `frameWidth` and `frameHeight` are the keyboard frame's outer size: a layout whose keys would be
+// under one pixel on it is a bad item too.
+LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight);
+
+// A layout's grid for its key string and the number of layouts.
+int LayoutRows(int cols, int keyCount, int layoutCount);
+int KeyWidth(int frameWidth, int cols);
+int KeyHeight(int frameHeight, int rows);

@@ -1,0 +1,61 @@
+// One keyboard layout: a grid of keys on the keyboard frame and the cursor that names the key which
+// holds the focus while the layout is shown. Every key runs EMove on release and EBlock on losing
+// the focus; its click runs one of the six actions.
+//
+// The flag `moving` turns the focus guard (EBlock) off while the program moves the focus itself:
+//   where                        | moving
+//   -----------------------------+-------------------------------------------------------------
+//   building the layout          | true: hidden, guard off
+//   Hide                         | true, before the first key is disabled; left true
+//   Show                         | true, then false once the cursor's key has the focus
+//   EMove                        | true around its own focus move
+//   EGoToText                    | true, before the editor takes the focus; left true
+//   EGoToWords                   | true, before the list takes the focus (only when it does)
+#pragma once
+
+#include <vector>
+
+#include "Events.h"
+#include "System.h"
+
+class Group;
+class MButton;
+class TForm;
+class TGroupBox;
+class TListBox;
+class TMemo;
+
+class Mat : public TObject {
+ public:
+  Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBox* frame, int layoutCount,
+      int index, Group* group);
+
+  TMemo* memo = nullptr;
+  TListBox* words = nullptr;
+  TForm* form = nullptr;
+  bool moving = true;
+  int cols;
+  int rows;
+  int col = 0;  // the cursor
+  int row = 0;
+  AnsiString title;
+  std::vector<std::vector<MButton*>> keys;  // keys[row][col]; null right of lastKey
+  MButton* lastKey = nullptr;              // the stretched exit key
+  Group* group;
+
+  void Show();
+  void Hide();
+
+  void EExit(TObject* Sender);
+  void EGoToWords(TObject* Sender);
+  void EGoToText(TObject* Sender);
+  void ECallMenu(TObject* Sender);
+  void EBackSpace(TObject* Sender);
+  void EMove(TObject* Sender, WORD& Key, TShiftState Shift);
+  void EBlock(TObject* Sender);
+  void EPrint(TObject* Sender);
+
+ private:
+  template <class F>
+  void ForEachKey(F&& f);  // column by column, top to bottom
+};

@@ -1,0 +1,19 @@
+// The program's entry: create the application's one window and run until it closes.
+#include "Exception.h"
+#include "Forms.h"
+#include "My.h"
+#include "QtPlatform.h"
+
+int main(int argc, char** argv) {
+  TQtPlatform platform(argc, argv);
+  try {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+  } catch (const Exception& e) {
+    Application->ShowException(e);
+  } catch (...) {
+    Application->ShowException(Exception(""));
+  }
+  return 0;
+}

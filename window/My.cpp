@@ -1,0 +1,159 @@
+#include "My.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "Alphabet.h"
+#include "Ansi.h"
+#include "CurrentWord.h"
+#include "Group.h"
+#include "MyDescription.h"
+#include "TextReader.h"
+#include "Trie.h"
+
+TForm1* Form1 = nullptr;
+
+const char* const DictionarySource = "https://wiki.documentfoundation.org/Language_support_of_LibreOffice";
+
+TForm1::TForm1() { Build(); }
+
+// ---- Building the window from its description ----
+
+namespace {
+TControl* CreateControl(TControlKind kind, TControl* owner) {
+  switch (kind) {
+    case TControlKind::Button: return new TButton(owner);
+    case TControlKind::GroupBox: return new TGroupBox(owner);
+    case TControlKind::Label: return new TLabel(owner);
+    case TControlKind::Memo: return new TMemo(owner);
+    case TControlKind::ListBox: return new TListBox(owner);
+    case TControlKind::Form: break;
+  }
+  return nullptr;
+}
+
+void ApplyEditorSettings(TMemo* memo, const ControlDescription& d) {
+  memo->SetReadOnly(d.readOnly);
+  memo->SetHideSelection(d.hideSelection);
+  memo->SetScrollBars(d.verticalScrollBar ? TScrollStyle::ssVertical : TScrollStyle::ssNone);
+  for (const char* const* line = d.lines; line && *line; ++line) memo->Lines()->Add(Ansi(*line));
+  memo->SetSelStart(0);
+}
+}  // namespace
+
+void TForm1::Build() {
+  const WindowDescription& w = MyDescription;
+  SetPixelsPerInch(w.pixelsPerInch);
+  TFont font;
+  font.Name = w.fontName;
+  font.Height = -Scale(-w.fontHeight);
+  SetFont(font);
+  SetCaption(Ansi(w.caption));
+  SetBounds(w.left, w.top, Scale(w.clientWidth), Scale(w.clientHeight));
+  SetBorderStyle(TBorderStyle::bsSingle);
+  SetMinimizable(true);
+  SetColor(w.color);
+
+  std::map<std::string, TControl*> byName;
+  for (int i = 0; i < w.controlCount; ++i) {
+    const ControlDescription& d = w.controls[i];
+    TControl* control = CreateControl(d.kind, this);
+    TWinControl* parent = d.parent ? static_cast<TWinControl*>(byName.at(d.parent)) : this;
+    control->SetBounds(Scale(d.left), Scale(d.top), Scale(d.width), Scale(d.height));
+    control->SetParent(parent);
+    if (d.ownFont) control->SetFont(font);
+    control->SetTabStop(d.tabStop);
+    control->SetEnabled(d.enabled);
+    control->SetCaption(Ansi(d.caption));
+    if (auto* memo = dynamic_cast<TMemo*>(control)) ApplyEditorSettings(memo, d);
+    if (auto* list = dynamic_cast<TListBox*>(control)) list->SetItemHeight(Scale(d.itemHeight));
+    BindHandlers(control, d);
+    byName[d.name] = control;
+  }
+  Keys = static_cast<TGroupBox*>(byName.at("Keys"));
+  TEXT = static_cast<TMemo*>(byName.at("TEXT"));
+  WORDS = static_cast<TListBox*>(byName.at("WORDS"));
+  Info = static_cast<TLabel*>(byName.at("Info"));
+  PTEXT = static_cast<TGroupBox*>(byName.at("PTEXT"));
+  PWORDS = static_cast<TGroupBox*>(byName.at("PWORDS"));
+  Task = static_cast<TMemo*>(byName.at("Task"));
+  if (w.onActivate) OnActivate = Bind(this, &TForm1::FormActivate);
+}
+
+void TForm1::BindHandlers(TControl* control, const ControlDescription& d) {
+  const std::map<std::string, TNotifyEvent> notify = {{"WORDSEnter", Bind(this, &TForm1::WORDSEnter)}};
+  const std::map<std::string, TKeyEvent> keys = {
+      {"TEXTKeyDown", Bind(this, &TForm1::TEXTKeyDown)},
+      {"TEXTKeyUp", Bind(this, &TForm1::TEXTKeyUp)},
+      {"WORDSKeyDown", Bind(this, &TForm1::WORDSKeyDown)},
+  };
+  if (d.onEnter) control->OnEnter = notify.at(d.onEnter);
+  if (d.onKeyDown) control->OnKeyDown = keys.at(d.onKeyDown);
+  if (d.onKeyUp) control->OnKeyUp = keys.at(d.onKeyUp);
+}
+
+// ---- Start-up ----
+
+void TForm1::FormActivate(TObject* Sender) {
+  Group* group = new Group(Keys, "set.inf", TEXT, WORDS, Form1 ? Form1 : this);
+  KeyboardGroup = group;
+  BuildAlphabet();
+  LoadDictionary();
+  LoadText(TEXT);
+  Info->SetCaption(StatisticsText());
+
+  // What could not be used is said once, after everything that could be used is in place.
+  AnsiString problems = group->error;
+  if (DictionaryLinesLeftOut > 0) {
+    if (!problems.empty()) problems += "\n\n";
+    problems += Ansi("Словарь dictionary.txt не поместился целиком: пропущено строк: ") +
+                std::to_string(DictionaryLinesLeftOut) + ".";
+  }
+  if (!problems.empty()) Application->ShowException(Exception(problems));
+}
+
+void LoadText(TMemo* editor) {
+  TTextReader reader("text.txt");
+  AnsiString line;
+  editor->Lines()->BeginUpdate();
+  while (reader.ReadLine(line)) {
+    std::size_t zero = line.find('\0');  // a zero byte ends the line's text
+    if (zero != AnsiString::npos) line.resize(zero);
+    editor->Lines()->Add(line);
+  }
+  editor->Lines()->EndUpdate();
+}
+
+AnsiString StatisticsText() {
+  return Ansi("Вершин в дереве: ") + std::to_string(NodeCount - 1) + ";\n" + Ansi("Слов в словаре: ") +
+         std::to_string(WordCount) + ";\n" + Ansi("Словарь:") + "\n\"" + DictionarySource + "\"";
+}
+
+// ---- The editor and the word list ----
+
+void TForm1::ReturnToKeyboard() {
+  // Without a keyboard there is nowhere to return to; the focus stays where it is.
+  if (KeyboardGroup && KeyboardGroup->current >= 0) KeyboardGroup->SwitchTo(KeyboardGroup->current);
+}
+
+void TForm1::TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift) { SelectCurrentWord(TEXT, WORDS); }
+
+void TForm1::TEXTKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+  SelectCurrentWord(TEXT, WORDS);
+  if (Key == VK_RETURN) ReturnToKeyboard();
+}
+
+void TForm1::WORDSEnter(TObject* Sender) {
+  if (WORDS->ItemIndex() == -1 && WORDS->Items()->Count() > 0) WORDS->SetItemIndex(0);
+}
+
+void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+  if (Key != VK_RETURN) return;
+  AnsiString w = WORDS->Items()->Get(WORDS->ItemIndex());
+  if (KeyboardGroup && KeyboardGroup->current == 1)
+    for (char& c : w) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+  TEXT->SetSelText(w);
+  SelectCurrentWord(TEXT, WORDS);
+  ReturnToKeyboard();
+}

@@ -1,0 +1,41 @@
+// The main window: the keyboard frame, the text, the word list and the statistics label. It holds no
+// logic of its own; its handlers call into the keyboard, the current word and the dictionary.
+// It is built from MyDescription; FormActivate fills it once, at the window's first activation.
+#pragma once
+
+#include "Forms.h"
+
+class TForm1 : public TForm {
+ public:
+  TForm1();
+
+  TGroupBox* Keys = nullptr;
+  TMemo* TEXT = nullptr;
+  TListBox* WORDS = nullptr;
+  TLabel* Info = nullptr;
+  TGroupBox* PTEXT = nullptr;
+  TGroupBox* PWORDS = nullptr;
+  TMemo* Task = nullptr;
+
+  void FormActivate(TObject* Sender);
+  void TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+  void TEXTKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void WORDSEnter(TObject* Sender);
+
+ private:
+  void Build();
+  void BindHandlers(TControl* control, const struct ControlDescription& d);
+  void ReturnToKeyboard();
+};
+
+extern TForm1* Form1;
+
+// Appends the lines of "text.txt" in the working folder to `editor`.
+void LoadText(TMemo* editor);
+
+// The four lines the statistics label shows after the dictionary is loaded.
+AnsiString StatisticsText();
+
+// Where the shipped word list comes from; the statistics label shows it.
+extern const char* const DictionarySource;
