@@ -86,29 +86,40 @@ class TLayoutReader {
   LayoutFile file_;
 };
 
-// Keeps the first layouts that fit the frame and the key limit, counting the switch keys that the
-// layouts kept will have.
-void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight) {
-  for (;;) {
-    int n = static_cast<int>(file.layouts.size());
-    long long keys = 0;
-    for (int i = 0; i < n; ++i) {
-      const LayoutSpec& spec = file.layouts[i];
-      int keyCount = static_cast<int>(spec.keys.size());
-      keys += keyCount + n + 3;
-      AnsiString why;
-      if (keys > kMaxKeys)
-        why = Ansi("во всех раскладках вместе больше ") + std::to_string(kMaxKeys) + Ansi(" клавиш");
-      else if (KeyHeight(frameHeight, LayoutRows(spec.cols, keyCount, n)) < 1)
-        why = Ansi("у раскладки ") + std::to_string(i + 1) + Ansi(" столько рядов, что клавиши ниже одной точки");
-      if (why.empty()) continue;
-      if (file.error.empty()) file.error = Ansi("Файл ") + path + ": " + why + ".";
-      file.layouts.resize(static_cast<std::size_t>(i));
-      file.names.resize(static_cast<std::size_t>(i));
-      break;
-    }
-    if (static_cast<int>(file.layouts.size()) == n) return;
+// Why the first `m` layouts, built with `m` as the layout count, cannot be used; empty when they can.
+// A prefix that can be used stays usable when shortened, so the longest one is found by halving.
+AnsiString PrefixFault(const LayoutFile& file, int m, int frameHeight) {
+  long long keys = 0;
+  for (int i = 0; i < m; ++i) {
+    const LayoutSpec& spec = file.layouts[i];
+    int keyCount = static_cast<int>(spec.keys.size());
+    keys += keyCount + m + 3;
+    if (keys > kMaxKeys) return Ansi("во всех раскладках вместе больше ") + std::to_string(kMaxKeys) + Ansi(" клавиш");
+    if (KeyHeight(frameHeight, LayoutRows(spec.cols, keyCount, m)) < 1)
+      return Ansi("у раскладки ") + std::to_string(i + 1) + Ansi(" столько рядов, что клавиши ниже одной точки");
   }
+  return AnsiString();
+}
+
+// Keeps the longest run of first layouts that fits the frame and the key limit.
+void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight) {
+  int n = static_cast<int>(file.layouts.size());
+  AnsiString fault = PrefixFault(file, n, frameHeight);
+  if (fault.empty()) return;
+  int good = 0, bad = n;  // prefix `good` is usable, prefix `bad` is not
+  while (bad - good > 1) {
+    int mid = good + (bad - good) / 2;
+    AnsiString midFault = PrefixFault(file, mid, frameHeight);
+    if (midFault.empty()) {
+      good = mid;
+    } else {
+      bad = mid;
+      fault = midFault;
+    }
+  }
+  if (file.error.empty()) file.error = Ansi("Файл ") + path + ": " + fault + ".";
+  file.layouts.resize(static_cast<std::size_t>(good));
+  file.names.resize(static_cast<std::size_t>(good));
 }
 }  // namespace
 

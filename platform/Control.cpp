@@ -69,7 +69,7 @@ void TControl::SetEnabled(bool enabled) {
 
 void TControl::LoseFocusIfInside() {
   TForm* form = Form();
-  if (!form) return;
+  if (!form || form == this) return;  // a hidden window keeps its focused control for its return
   for (TControl* c = form->ActiveControl(); c; c = c->parent_) {
     if (c == this) {
       form->FocusLostBy(form->ActiveControl());

@@ -33,6 +33,7 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+  SetVisible(false);
   Peer().Close();
   if (Application->MainForm() == this) Application->Terminate();
 }

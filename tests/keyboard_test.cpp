@@ -1,0 +1,449 @@
+// The keyboard: reading the layouts file, the grid of keys, layout switching, cursor moves, the focus
+// guard and what each key does.
+#include <gtest/gtest.h>
+
+#include "LayoutFile.h"
+#include "ProgramFixture.h"
+
+namespace {
+
+// ---- The layouts file ----
+
+struct ReadResult {
+  std::vector<std::string> names;
+  std::vector<int> cols;
+  std::vector<std::string> keys;
+  std::string error;
+};
+
+ReadResult Read(const std::string& bytes, int width = 649, int height = 313) {
+  TempDir dir;
+  LayoutFile file = ReadLayoutFile(dir.Write("set.inf", bytes), width, height);
+  ReadResult r;
+  for (auto& n : file.names) r.names.push_back(Utf8(n));
+  for (auto& l : file.layouts) {
+    r.cols.push_back(l.cols);
+    r.keys.push_back(Utf8(l.keys));
+  }
+  r.error = Utf8(file.error);
+  return r;
+}
+
+using S = std::vector<std::string>;
+
+TEST(LayoutFile, ItemsAndSeparators) {
+  struct Case {
+    std::string utf8;
+    S names;
+    S keys;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"2\nА\nБ\n3\nабв\n2\nгд\n", {"А", "Б"}, {"абв", "гд"}, "the plain form"},
+      {"2 Один\nДва\n1\nа\n1\nб\n", {"Один", "Два"}, {"а", "б"}, "a blank separator: the name is the rest of the line"},
+      {"2 \nДва\n1\nа\n1\nб\n", {"", "Два"}, {"а", "б"}, "a blank then the line end: an empty first name"},
+      {"2\n\nДва\n1\nа\n1\nб\n", {"", "Два"}, {"а", "б"}, "an empty line after the count is an empty name"},
+      {"1\nА\n\n\n  3\nабв\n", {"А"}, {"абв"}, "blank lines before a column count are skipped"},
+      {"1\nА\n3 абв\n", {"А"}, {"абв"}, "a blank separator after the column count"},
+      {"1\r\nА\r\n3\r\nабв\r\n", {"А"}, {"абв"}, "CR LF reads like LF"},
+      {"1\nА\n3\n\n", {"А"}, {""}, "an empty key string"},
+      {"1\nА\n3\n a b \n", {"А"}, {" a b "}, "leading and trailing blanks are keys"},
+      {"1\nА\n3\nабв\nгде ещё 5\n", {"А"}, {"абв"}, "text after the last key string is ignored"},
+      {"0\n", {}, {}, "no layouts"},
+  };
+  for (const Case& c : cases) {
+    ReadResult r = Read(Ansi(c.utf8));
+    EXPECT_EQ(r.names, c.names) << c.why;
+    EXPECT_EQ(r.keys, c.keys) << c.why;
+    EXPECT_EQ(r.error, "") << c.why;
+  }
+}
+
+TEST(LayoutFile, OverlongLinesAreCutAndAZeroByteEndsAText) {
+  std::string longName(150, 'N');
+  std::string longKeys(300, 'k');
+  ReadResult r = Read("2\n" + longName + "\nB\n5\n" + longKeys + "\n1\nab" + std::string(1, '\0') + "cd\n");
+  ASSERT_EQ(r.names.size(), 2u);
+  EXPECT_EQ(r.names[0], std::string(99, 'N'));
+  EXPECT_EQ(r.names[1], "B") << "the rest of a cut line is not the next item";
+  EXPECT_EQ(r.keys[0], std::string(99, 'k'));
+  EXPECT_EQ(r.keys[1], "ab");
+  EXPECT_EQ(r.cols[1], 1);
+}
+
+TEST(LayoutFile, ABadItemKeepsTheLayoutsReadWholeBeforeIt) {
+  struct Case {
+    std::string bytes;
+    int layouts;
+    std::string errorPart;
+    const char* why;
+  };
+  const std::string two = "2\nA\nB\n";
+  const Case cases[] = {
+      {"", 0, "строка 1: ожидалось число раскладок", "an empty file"},
+      {"два\n", 0, "строка 1: ожидалось число раскладок", "a count that is no number"},
+      {"-1\nA\n", 0, "строка 1: число раскладок не может быть отрицательным", "a negative count"},
+      {"100000\nA\nB\n", 0, "не хватает названия раскладки 3", "a count far beyond the names"},
+      {two + "3\nabc\n", 1, "строка 6: ожидалось число столбцов раскладки 2", "the file ends before layout 2"},
+      {two + "0\nabc\n1\nd\n", 0, "строка 4: число столбцов раскладки 1 меньше 1", "zero columns"},
+      {two + "3\nabc\n-5\nd\n", 1, "число столбцов раскладки 2 меньше 1", "negative columns"},
+      {two + "2147483648\nabc\n", 0, "строка 4: ожидалось число столбцов раскладки 1", "a column count out of range"},
+      {two + "3\nabc\nx\nd\n", 1, "строка 6: ожидалось число столбцов раскладки 2", "a column count that is no number"},
+      {two + "3\nabc\n4", 1, "не хватает клавиш раскладки 2", "the file ends after a column count"},
+      {two + "3\nabc\n700\nd\n", 1, "клавиши уже одной точки", "keys narrower than a pixel"},
+  };
+  for (const Case& c : cases) {
+    ReadResult r = Read(c.bytes);
+    EXPECT_EQ(static_cast<int>(r.names.size()), c.layouts) << c.why;
+    EXPECT_EQ(r.names.size(), r.keys.size()) << c.why;
+    EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << c.why << ": " << r.error;
+    EXPECT_NE(r.error.find("set.inf"), std::string::npos) << c.why << ": the message names the file";
+  }
+}
+
+TEST(LayoutFile, MissingFileIsSaidSo) {
+  LayoutFile file = ReadLayoutFile("/nonexistent/set.inf", 649, 313);
+  EXPECT_TRUE(file.layouts.empty());
+  EXPECT_NE(Utf8(file.error).find("файла нет"), std::string::npos);
+}
+
+TEST(LayoutFile, KeyboardsTooBigForTheFrameOrTheKeyLimitAreCut) {
+  // Three layouts of one column and eight rows: fine on the design frame, under a pixel high on a
+  // frame 25 high (3 pixels for 8 rows).
+  const std::string three = "3\nA\nB\nC\n1\nab\n1\nab\n1\nab\n";
+  EXPECT_EQ(Read(three).names.size(), 3u);
+  ReadResult low = Read(three, 649, 25);
+  EXPECT_EQ(low.names.size(), 0u);
+  EXPECT_NE(low.error.find("ниже одной точки"), std::string::npos) << low.error;
+
+  // A hundred layouts of 99 keys each pass the 10,000-key limit long before the end.
+  std::string many = "100\n";
+  for (int i = 0; i < 100; ++i) many += "L" + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i) many += "11\n" + std::string(99, 'x') + "\n";
+  ReadResult r = Read(many, 100000, 100000);
+  int kept = static_cast<int>(r.names.size());
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept * (99 + kept + 3), kMaxKeys);
+  EXPECT_GT((kept + 1) * (99 + kept + 1 + 3), kMaxKeys) << "no more layouts cut than needed";
+  EXPECT_NE(r.error.find("10000"), std::string::npos) << r.error;
+}
+
+// ---- The grid ----
+
+class KeyboardTest : public ProgramTest {};
+
+TEST_F(KeyboardTest, TheDesignFrameGivesTheWorkedGrid) {
+  Start();
+  Mat* m = KeyboardGroup->layouts[0];
+  ASSERT_EQ(Form1->Keys->Width(), 649);
+  ASSERT_EQ(Form1->Keys->Height(), 313);
+  EXPECT_EQ(m->rows, 4);
+  EXPECT_EQ(m->cols, 11);
+  struct Cell {
+    int row, col;
+    const char* caption;
+    int left, top, width, height;
+    int target;
+  };
+  const Cell cells[] = {
+      {0, 0, "а", 10, 17, 57, 72, -1},        {0, 6, "ё", 352, 17, 57, 72, -1},
+      {2, 10, "я", 580, 161, 57, 72, -1},      {3, 0, "-", 10, 233, 57, 72, -1},
+      {3, 1, "Пробел", 67, 233, 57, 72, -1},   {3, 2, "Прописные", 124, 233, 57, 72, 1},
+      {3, 3, "<-", 181, 233, 57, 72, -1},      {3, 4, "ТЕКСТ", 238, 233, 57, 72, -1},
+      {3, 5, "СЛОВА", 295, 233, 57, 72, -1},   {3, 6, "ВЫХОД", 352, 233, 285, 72, -1},
+  };
+  for (const Cell& c : cells) {
+    MButton* key = m->keys[c.row][c.col];
+    ASSERT_NE(key, nullptr) << c.caption;
+    EXPECT_EQ(Utf8(key->Caption()), c.caption);
+    EXPECT_EQ(key->Left(), c.left) << c.caption;
+    EXPECT_EQ(key->Top(), c.top) << c.caption;
+    EXPECT_EQ(key->Width(), c.width) << c.caption;
+    EXPECT_EQ(key->Height(), c.height) << c.caption;
+    EXPECT_EQ(key->target, c.target) << c.caption;
+    EXPECT_EQ(key->row, c.row);
+    EXPECT_EQ(key->col, c.col);
+  }
+  EXPECT_EQ(m->keys[3][1]->ch, ' ');
+  EXPECT_EQ(m->lastKey, m->keys[3][6]);
+  for (int c = 7; c < 11; ++c) EXPECT_EQ(m->keys[3][c], nullptr);
+  EXPECT_EQ(Utf8(KeyboardGroup->layouts[1]->keys[3][2]->Caption()), "Строчные");
+  EXPECT_EQ(KeyboardGroup->layouts[1]->keys[3][2]->target, 0);
+}
+
+TEST_F(KeyboardTest, SmallGridsEndWithTheirSwitchAndCommandKeys) {
+  struct Case {
+    const char* setInf;
+    int layout;
+    std::vector<std::string> cells;  // captions in cell order
+    int lastWidthInKeys;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"1\nО\n4\n\n", 0, {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 1, "an empty key string, one layout: a full row"},
+      {"2\nО\nД\n3\n\n3\n\n", 0, {"Д", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 2, "empty keys: the switch key comes first"},
+      {"1\nО\n10\nаб\n", 0, {"а", "б", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 5, "one row wider than the keys"},
+      {"3\nР\nС\nТ\n9\nа\n9\nб\n9\nв\n", 1, {"б", "Р", "Т", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 3,
+       "the middle of three layouts calls the first and the third"},
+  };
+  for (const Case& c : cases) {
+    Stop();
+    Files files;
+    files.setInf = c.setInf;
+    Start(files);
+    Mat* m = KeyboardGroup->layouts[c.layout];
+    std::vector<std::string> got;
+    for (int i = 0; i < m->rows * m->cols; ++i)
+      if (MButton* k = m->keys[i / m->cols][i % m->cols]) got.push_back(Utf8(k->Caption()));
+    EXPECT_EQ(got, c.cells) << c.why;
+    int w = (649 - 15) / m->cols;
+    EXPECT_EQ(m->lastKey->Width(), c.lastWidthInKeys * w) << c.why;
+  }
+}
+
+// ---- Layout switching ----
+
+int VisibleLayouts() {
+  int shown = 0;
+  for (Mat* m : KeyboardGroup->layouts) {
+    bool all = true, none = true;
+    for (auto& row : m->keys)
+      for (MButton* k : row)
+        if (k) {
+          all = all && k->Visible() && k->Enabled();
+          none = none && !k->Visible() && !k->Enabled();
+        }
+    EXPECT_TRUE(all || none) << "a layout is shown or hidden whole";
+    shown += all ? 1 : 0;
+  }
+  return shown;
+}
+
+TEST_F(KeyboardTest, StartUpShowsTheFirstLayoutWithTheFocusOnItsFirstKey) {
+  Start();
+  EXPECT_EQ(KeyboardGroup->current, 0);
+  EXPECT_EQ(VisibleLayouts(), 1);
+  EXPECT_EQ(FocusedKey(), KeyboardGroup->layouts[0]->keys[0][0]);
+  EXPECT_EQ(Utf8(Form1->Keys->Caption()), "Клавиатура: Строчные");
+  EXPECT_FALSE(Shown()->moving) << "the guard is armed after start-up";
+}
+
+TEST_F(KeyboardTest, SwitchKeysKeepEachLayoutsCursor) {
+  Start();
+  Click("Прописные");
+  EXPECT_TRUE(ShownErrors().empty()) << "switching from a focused switch key raises no error";
+  EXPECT_EQ(KeyboardGroup->current, 1);
+  EXPECT_EQ(VisibleLayouts(), 1);
+  EXPECT_EQ(FocusedKey(), Shown()->keys[0][0]) << "layout 1's cursor starts at (0, 0)";
+  EXPECT_EQ(Utf8(Form1->Keys->Caption()), "Клавиатура: Прописные");
+  EXPECT_TRUE(KeyboardGroup->layouts[0]->moving) << "a hidden layout's guard is off";
+  Click("Строчные");
+  EXPECT_EQ(KeyboardGroup->current, 0);
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "Прописные") << "back on the switch key that was pressed";
+  EXPECT_EQ(VisibleLayouts(), 1);
+  KeyboardGroup->SwitchTo(0);
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "Прописные") << "showing the current layout again keeps its cursor";
+  EXPECT_EQ(VisibleLayouts(), 1);
+}
+
+// ---- Cursor moves ----
+
+TEST_F(KeyboardTest, ArrowsStepTheCursorWithWrapAndTheLastKeyRules) {
+  Start();
+  struct Move {
+    int row, col;
+    WORD key;
+    int wantRow, wantCol;
+    const char* why;
+  };
+  const Move moves[] = {
+      {2, 8, VK_DOWN, 3, 6, "an empty cell below lands on the last key"},
+      {0, 9, VK_UP, 3, 6, "up from row 0 wraps into an empty cell: the last key"},
+      {3, 0, VK_LEFT, 3, 6, "left wraps into an empty cell: the last key"},
+      {3, 6, VK_RIGHT, 3, 0, "right from the last key goes to the row's start"},
+      {3, 6, VK_LEFT, 3, 5, "left from the last key"},
+      {3, 6, VK_UP, 2, 6, "up from the last key"},
+      {3, 6, VK_DOWN, 0, 6, "down from the last key wraps to row 0"},
+      {0, 10, VK_RIGHT, 0, 0, "right wraps within the row"},
+      {3, 5, VK_RIGHT, 3, 6, "right onto the last key"},
+      {1, 4, VK_UP, 0, 4, "a plain step"},
+  };
+  for (const Move& m : moves) {
+    MoveCursorTo(m.row, m.col);
+    Tap(m.key);
+    EXPECT_EQ(Shown()->row, m.wantRow) << m.why;
+    EXPECT_EQ(Shown()->col, m.wantCol) << m.why;
+    EXPECT_EQ(FocusedKey(), Shown()->keys[m.wantRow][m.wantCol]) << m.why;
+    EXPECT_FALSE(Shown()->moving) << m.why;
+  }
+}
+
+TEST_F(KeyboardTest, TheCursorRemembersOnlyItsCell) {
+  Start();
+  MoveCursorTo(2, 9);
+  Tap(VK_DOWN);  // into an empty cell: onto the last key, column 6
+  Tap(VK_UP);
+  EXPECT_EQ(Shown()->row, 2);
+  EXPECT_EQ(Shown()->col, 6) << "the next move leaves from the last key's column";
+}
+
+TEST_F(KeyboardTest, OtherKeysLeaveTheCursor) {
+  Start();
+  MoveCursorTo(1, 1);
+  for (WORD key : {WORD(VK_TAB), WORD(VK_SPACE), WORD('A'), WORD(VK_HOME), WORD(36), WORD(41)}) {
+    Release(key);
+    EXPECT_EQ(FocusedKey(), Shown()->keys[1][1]) << key;
+  }
+}
+
+TEST_F(KeyboardTest, OneRowAndLoneLastKeyGrids) {
+  Files files;
+  files.setInf = "1\nО\n10\nаб\n";  // one row: а б <- ТЕКСТ СЛОВА ВЫХОД(stretched)
+  Start(files);
+  MoveCursorTo(0, 1);
+  Tap(VK_UP);
+  EXPECT_EQ(FocusedKey(), Shown()->keys[0][1]) << "up in one row stays";
+  Tap(VK_DOWN);
+  EXPECT_EQ(FocusedKey(), Shown()->keys[0][1]) << "down in one row stays";
+  Stop();
+
+  files.setInf = "1\nО\n3\nабвгде\n";  // 10 keys: ВЫХОД alone at (3, 0)
+  Start(files);
+  Mat* m = Shown();
+  ASSERT_EQ(m->lastKey, m->keys[3][0]);
+  MoveCursorTo(3, 0);
+  Tap(VK_LEFT);
+  EXPECT_EQ(FocusedKey(), m->lastKey) << "left from a lone last key stays";
+  Tap(VK_RIGHT);
+  EXPECT_EQ(FocusedKey(), m->lastKey) << "right from a lone last key stays";
+}
+
+// ---- The guard ----
+
+TEST_F(KeyboardTest, HeldArrowMovesOneCellAtTheRelease) {
+  Start();
+  MoveCursorTo(0, 0);
+  Press(VK_RIGHT);
+  for (int i = 0; i < 5; ++i) {
+    Release(VK_RIGHT, {}, true);
+    Press(VK_RIGHT, {}, true);
+  }
+  EXPECT_EQ(FocusedKey(), Shown()->keys[0][0]) << "the platform's own arrow moves are undone";
+  Release(VK_RIGHT);
+  EXPECT_EQ(FocusedKey(), Shown()->keys[0][1]);
+}
+
+TEST_F(KeyboardTest, TabAndPointerCannotTakeTheFocusAway) {
+  Start();
+  MoveCursorTo(1, 2);
+  MButton* key = Shown()->keys[1][2];
+  Press(VK_TAB);
+  Release(VK_TAB);
+  EXPECT_EQ(FocusedKey(), key);
+  Press(VK_TAB, {.shift = true});
+  EXPECT_EQ(FocusedKey(), key);
+  Form1->PointerDown(Shown()->keys[0][5]);
+  Form1->PointerUp(Shown()->keys[0][5]);
+  Form1->PointerDown(Form1->WORDS);
+  Form1->PointerDown(Form1->TEXT);
+  EXPECT_EQ(FocusedKey(), key);
+  EXPECT_EQ(Form1->TEXT->Text(), "") << "the pointer pressed no key";
+  EXPECT_TRUE(ShownErrors().empty());
+}
+
+TEST_F(KeyboardTest, AfterLeavingTheKeyboardTheGuardIsOffUntilTheNextMove) {
+  Files files;
+  files.dictionary = "мама";
+  Start(files);
+  Click("ТЕКСТ");
+  EXPECT_EQ(Form1->ActiveControl(), Form1->TEXT);
+  EXPECT_TRUE(Shown()->moving);
+  // Tab from the list lands on a key by the platform's own means; it is not guarded...
+  Press(VK_TAB);
+  EXPECT_EQ(Form1->ActiveControl(), Form1->WORDS);
+  Press(VK_TAB);
+  MButton* landed = FocusedKey();
+  ASSERT_NE(landed, nullptr);
+  Press(VK_RIGHT);
+  EXPECT_NE(FocusedKey(), landed) << "an arrow press moves the focus freely";
+  // ...and the release moves the cursor from the layout's own cell, arming the guard again.
+  int row = Shown()->row, col = Shown()->col;
+  Release(VK_RIGHT);
+  EXPECT_EQ(FocusedKey(), Shown()->keys[row][col + 1]);
+  EXPECT_FALSE(Shown()->moving);
+}
+
+// ---- Key actions ----
+
+TEST_F(KeyboardTest, TypingErasingAndTheSelectionThatFollows) {
+  Files files;
+  files.dictionary = "мама\nмамонт\nмыла\n";
+  Start(files);
+  Click("м");
+  Click("а");
+  Click("м");
+  EXPECT_EQ(Text(), "мам");
+  EXPECT_EQ(Selected(), "мам");
+  EXPECT_EQ(Words(), (S{"мама", "мамонт"}));
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "м") << "typing leaves the focus on the key";
+  Click("а");
+  EXPECT_EQ(Selected(), "мама") << "a fourth letter: the four are selected";
+  Click("Пробел");
+  EXPECT_EQ(Text(), "мама ");
+  EXPECT_EQ(Selected(), " ");
+  EXPECT_TRUE(Words().empty());
+  Click("а");
+  Click("<-");
+  EXPECT_EQ(Text(), "мама ");
+  EXPECT_EQ(Selected(), " ") << "erasing a one-letter word after a space leaves the space selected";
+  Click("<-");
+  EXPECT_EQ(Text(), "мама");
+  EXPECT_EQ(Selected(), "мама");
+  for (int i = 0; i < 4; ++i) Click("<-");
+  EXPECT_EQ(Text(), "");
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(Words().size(), 3u) << "at the very start the list holds the first words of the dictionary";
+  Click("<-");
+  EXPECT_EQ(Text(), "") << "erasing with nothing selected changes nothing";
+}
+
+TEST_F(KeyboardTest, CharacterKeyWithNothingSelectedInsertsAtTheCaret) {
+  Files files;
+  files.text = "ab";
+  Start(files);
+  ASSERT_EQ(Form1->TEXT->SelLength(), 0);
+  Click("я");
+  EXPECT_EQ(Text(), "ab\r\nя");
+}
+
+TEST_F(KeyboardTest, HoldingEnterTypesOncePerRepeat) {
+  Start();
+  MoveCursorTo(0, 0);
+  Press(VK_RETURN);
+  Press(VK_RETURN, {}, true);
+  Press(VK_RETURN, {}, true);
+  Release(VK_RETURN);
+  EXPECT_EQ(Text(), "ааа");
+}
+
+TEST_F(KeyboardTest, WordsKeyWithAnEmptyListDoesNothing) {
+  Start();
+  Click("Пробел");
+  ASSERT_TRUE(Words().empty());
+  Click("СЛОВА");
+  MButton* key = FocusedKey();
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(Utf8(key->Caption()), "СЛОВА");
+  EXPECT_FALSE(Shown()->moving);
+  Tap(VK_LEFT);
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "ТЕКСТ") << "the arrows go on moving over the keyboard";
+}
+
+TEST_F(KeyboardTest, ExitKeyClosesTheWindow) {
+  Start();
+  ASSERT_TRUE(Form1->Visible());
+  Click("ВЫХОД");
+  EXPECT_FALSE(Form1->Visible());
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The main window: its layout, the start-up sequence, the initial text, the current word and the
+// editor's and word list's handlers.
+#include <gtest/gtest.h>
+
+#include "Alphabet.h"
+#include "CurrentWord.h"
+#include "ProgramFixture.h"
+
+namespace {
+
+using S = std::vector<std::string>;
+
+class WindowTest : public ProgramTest {};
+
+TEST_F(WindowTest, ControlsStandWhereTheDescriptionPutsThem) {
+  Start();
+  EXPECT_EQ(Utf8(Form1->Caption()), "Набор текста пятью клавишами");
+  EXPECT_EQ(Form1->ClientWidth(), 848);
+  EXPECT_EQ(Form1->ClientHeight(), 560);
+  EXPECT_EQ(Form1->Left(), 247);
+  EXPECT_EQ(Form1->Top(), 145);
+  EXPECT_EQ(Form1->BorderStyle(), TBorderStyle::bsSingle);
+  struct Place {
+    TControl* control;
+    TControl* parent;
+    int left, top, width, height;
+    const char* caption;
+  };
+  const Place places[] = {
+      {Form1->Keys, Form1, 8, 160, 649, 313, "Клавиатура: Строчные"},
+      {Form1->PTEXT, Form1, 8, 8, 649, 153, "Текст"},
+      {Form1->TEXT, Form1->PTEXT, 8, 16, 633, 129, ""},
+      {Form1->PWORDS, Form1, 664, 8, 177, 465, "Слова"},
+      {Form1->WORDS, Form1->PWORDS, 8, 16, 161, 441, ""},
+      {Form1->Task, Form1, 8, 480, 649, 73, ""},
+  };
+  for (const Place& p : places) {
+    EXPECT_EQ(p.control->Parent(), p.parent);
+    EXPECT_EQ(p.control->Left(), p.left);
+    EXPECT_EQ(p.control->Top(), p.top);
+    EXPECT_EQ(p.control->Width(), p.width);
+    EXPECT_EQ(p.control->Height(), p.height);
+    EXPECT_EQ(Utf8(p.control->Caption()), p.caption);
+  }
+  EXPECT_EQ(Form1->Info->Left(), 664);
+  EXPECT_EQ(Form1->Info->Top(), 480);
+  // Tab order among the window's own controls: the frames, then the assignment.
+  const auto& order = Form1->Controls();
+  auto at = [&](TControl* c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+  EXPECT_LT(at(Form1->Keys), at(Form1->PTEXT));
+  EXPECT_LT(at(Form1->PTEXT), at(Form1->PWORDS));
+  EXPECT_LT(at(Form1->PWORDS), at(Form1->Task));
+  EXPECT_TRUE(Form1->TEXT->ReadOnly());
+  EXPECT_FALSE(Form1->TEXT->HideSelection());
+  EXPECT_FALSE(Form1->TEXT->TabStop());
+  EXPECT_EQ(Form1->TEXT->ScrollBars(), TScrollStyle::ssVertical);
+  EXPECT_TRUE(Form1->WORDS->TabStop());
+  EXPECT_EQ(Form1->WORDS->ItemHeight(), 16);
+  EXPECT_FALSE(Form1->Task->Enabled());
+  EXPECT_TRUE(Form1->Task->ReadOnly());
+  EXPECT_EQ(Utf8(Form1->Task->Lines()->Get(0)), "Задание:");
+  EXPECT_EQ(Utf8(Form1->Task->Lines()->Get(3)),
+            "3. Предусмотреть быстрый набор текста с использованием встроенного словаря");
+  EXPECT_FALSE(Form1->Keys->ParentFont());
+  EXPECT_EQ(Form1->Keys->Font().Height, -13);
+}
+
+TEST_F(WindowTest, DesignSizesScaleWithTheScreen) {
+  Screen->SetPixelsPerInch(96);
+  Start();
+  EXPECT_EQ(Form1->ClientWidth(), 678);
+  EXPECT_EQ(Form1->Keys->Width(), 519);
+  EXPECT_EQ(Form1->Font().Height, -10);
+  EXPECT_EQ(Shown()->keys[0][0]->Width(), (519 - 15) / 11) << "keys size themselves from the scaled frame";
+}
+
+TEST_F(WindowTest, StartUpFillsTheWindowOnce) {
+  Files files;
+  files.dictionary = "да\n";
+  files.text = "раз\n\nдва";
+  Start(files);
+  EXPECT_EQ(Utf8(Form1->Info->Caption()),
+            "Вершин в дереве: 3;\nСлов в словаре: 1;\nСловарь:\n\"" + std::string(DictionarySource) + "\"");
+  EXPECT_EQ(Text(), "раз\r\n\r\nдва\r\n");
+  EXPECT_EQ(Form1->TEXT->SelStart(), static_cast<int>(Form1->TEXT->Text().size()));
+  EXPECT_EQ(Form1->TEXT->SelLength(), 0);
+  EXPECT_TRUE(Words().empty());
+  EXPECT_EQ(Form1->WORDS->ItemIndex(), -1);
+  EXPECT_EQ(FocusedKey(), KeyboardGroup->layouts[0]->keys[0][0]) << "the keyboard's first key, not the list";
+  EXPECT_TRUE(ShownErrors().empty());
+
+  Group* group = KeyboardGroup;
+  Form1->Activate();  // back from another program, a minimised window, an error box
+  EXPECT_EQ(KeyboardGroup, group) << "no second keyboard";
+  EXPECT_EQ(Text(), "раз\r\n\r\nдва\r\n") << "the text is not appended again";
+}
+
+TEST_F(WindowTest, InitialTextFollowsTheTextModeRules) {
+  struct Case {
+    std::optional<std::string> file;
+    std::string text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {std::nullopt, "", "a missing file leaves the editor empty"},
+      {"", "", "an empty file too"},
+      {"раз\r\nдва\r\n", "раз\r\nдва\r\n", "CR LF reads like LF"},
+      {std::string("аб\0вг\nде", 14), "аб\r\nде\r\n", "a zero byte ends its line"},
+  };
+  for (const Case& c : cases) {
+    Stop();
+    Files files;
+    files.text = c.file;
+    Start(files);
+    EXPECT_EQ(Text(), c.text) << c.why;
+    EXPECT_TRUE(ShownErrors().empty()) << c.why;
+  }
+}
+
+TEST_F(WindowTest, AVeryLongTextLineStaysWhole) {
+  Files files;
+  files.text = std::string(150000, 'x') + "\nend";
+  Start(files);
+  EXPECT_EQ(Form1->TEXT->Lines()->Count(), 2);
+  EXPECT_EQ(Form1->TEXT->Lines()->Get(0).size(), 150000u);
+}
+
+TEST_F(WindowTest, EmptyDictionaryCountsTheRootAlone) {
+  Files files;
+  files.dictionary = std::nullopt;
+  Start(files);
+  EXPECT_EQ(Utf8(Form1->Info->Caption()).rfind("Вершин в дереве: 1;\nСлов в словаре: 0;\n", 0), 0u);
+}
+
+// ---- The current word ----
+
+TEST_F(WindowTest, CurrentWordIsTheRunOfLettersBeforeTheCaret) {
+  Files files;
+  files.dictionary = "мыла\nмылась\nкто-то\nМосква\n";
+  Start(files);
+  struct Case {
+    std::string text;
+    int selStart, selLength;  // in characters of `text` (UTF-8 shown, one byte each in the editor)
+    std::string selected;
+    S words;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"мама мыла", 9, 0, "мыла", {"мыла", "мылась"}, "the word before the caret"},
+      {"мама ", 5, 0, " ", {}, "a space alone"},
+      {"мама", 0, 0, "", {"кто-то", "Москва", "мыла", "мылась"}, "the very start: the empty prefix"},
+      {"кто-то", 6, 0, "кто-то", {"кто-то"}, "the hyphen is a letter"},
+      {"Москва", 6, 0, "Москва", {"Москва"}, "letters of either case"},
+      {"мылараму", 4, 0, "мыла", {"мыла", "мылась"}, "letters after the caret do not count"},
+      {"мамаQ", 5, 0, "Q", {}, "a Latin letter is selected alone"},
+      {"мама7", 5, 0, "7", {}, "a digit too"},
+      {"мама\r\nмыла", 6, 0, "\n", {}, "at a line's start the LF alone"},
+      {"мама мыла раму", 2, 5, "мы", {"мыла", "мылась"}, "the caret is the old selection's end"},
+  };
+  for (const Case& c : cases) {
+    AnsiString text = Ansi(c.text);
+    Form1->TEXT->SetText(text);
+    Form1->TEXT->SetSelStart(c.selStart);
+    Form1->TEXT->SetSelLength(c.selLength);
+    SelectCurrentWord(Form1->TEXT, Form1->WORDS);
+    EXPECT_EQ(Selected(), c.selected) << c.why;
+    EXPECT_EQ(Form1->TEXT->SelStart() + Form1->TEXT->SelLength(), c.selStart + c.selLength)
+        << c.why << ": the caret stays where it was";
+    EXPECT_EQ(Words(), c.words) << c.why;
+  }
+}
+
+TEST_F(WindowTest, InTheEditorArrowsMoveTheCaretAndEnterReturns) {
+  Files files;
+  files.dictionary = "мама\nмыла\n";
+  files.text = "мама мыла";
+  Start(files);
+  Click("ТЕКСТ");
+  ASSERT_EQ(Form1->ActiveControl(), Form1->TEXT);
+  // The caret is at the start of the empty last line: Up goes to the first line.
+  Tap(VK_UP);
+  Tap(VK_END);
+  EXPECT_EQ(Selected(), "мыла");
+  EXPECT_EQ(Words(), (S{"мыла"}));
+  Tap(VK_LEFT);
+  EXPECT_EQ(Selected(), "мыл");
+  for (int i = 0; i < 3; ++i) Tap(VK_LEFT);
+  EXPECT_EQ(Selected(), " ");
+  Tap(VK_LEFT);
+  EXPECT_EQ(Selected(), "мама");
+  Press(VK_RETURN);
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "ТЕКСТ") << "back on the key at the cursor";
+  EXPECT_FALSE(Shown()->moving);
+  Release(VK_RETURN);
+  EXPECT_EQ(Selected(), "мама") << "the release on the key selects nothing new";
+  EXPECT_EQ(Text(), "мама мыла\r\n") << "Enter inserts nothing";
+}
+
+TEST_F(WindowTest, ChoosingAWordReplacesTheCurrentWord) {
+  Files files;
+  files.dictionary = "при\nпривал\nпривет\nприз\n";
+  Start(files);
+  for (const char* letter : {"п", "р", "и"}) Click(letter);
+  EXPECT_EQ(Words(), (S{"при", "привал", "привет", "приз"}));
+  Click("СЛОВА");
+  EXPECT_EQ(Form1->ActiveControl(), Form1->WORDS);
+  EXPECT_EQ(Form1->WORDS->ItemIndex(), 0) << "entering the list selects its first item";
+  Tap(VK_DOWN);
+  Tap(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_EQ(Text(), "привет");
+  EXPECT_EQ(Selected(), "привет");
+  EXPECT_EQ(Words(), (S{"привет"}));
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "СЛОВА");
+  EXPECT_FALSE(Shown()->moving);
+
+  // In the capitals layout the chosen word is typed in capitals.
+  Click("Пробел");
+  Click("Прописные");
+  for (const char* letter : {"П", "Р", "И"}) Click(letter);
+  Click("СЛОВА");
+  Tap(VK_DOWN);
+  Tap(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_EQ(Text(), "привет ПРИВЕТ");
+  EXPECT_EQ(KeyboardGroup->current, 1);
+}
+
+TEST_F(WindowTest, EnteringTheListKeepsASelectedItem) {
+  Files files;
+  files.dictionary = "а\nб\nв\n";
+  Start(files);
+  Click("ТЕКСТ");
+  Tap(VK_LEFT);  // the caret at the very start: the whole dictionary is listed
+  Form1->WORDS->SetItemIndex(2);
+  Press(VK_TAB);
+  EXPECT_EQ(Form1->ActiveControl(), Form1->WORDS);
+  EXPECT_EQ(Form1->WORDS->ItemIndex(), 2);
+}
+
+TEST_F(WindowTest, EnterInAnEmptyListShowsTheIndexErrorAndChangesNothing) {
+  Files files;
+  files.text = "мама ";
+  Start(files);
+  Click("ТЕКСТ");
+  Tap(VK_UP);
+  Tap(VK_END);  // a space before the caret: the list is empty
+  ASSERT_TRUE(Words().empty());
+  Press(VK_TAB);
+  ASSERT_EQ(Form1->ActiveControl(), Form1->WORDS);
+  std::string before = Text();
+  Press(VK_RETURN);
+  EXPECT_EQ(ShownErrors(), (S{"fivekeys: List index out of bounds (-1)"}));
+  EXPECT_EQ(Text(), before);
+  EXPECT_EQ(Form1->ActiveControl(), Form1->WORDS);
+}
+
+TEST_F(WindowTest, WithoutAKeyboardEnterLeavesTheFocusWhereItIs) {
+  Files files;
+  files.setInf = "0\n";
+  files.dictionary = "мама\n";
+  files.text = "ма";
+  Start(files);
+  EXPECT_EQ(KeyboardGroup->current, -1);
+  EXPECT_EQ(Utf8(Form1->Keys->Caption()), "Раскладка");
+  EXPECT_EQ(Form1->ActiveControl(), Form1->WORDS) << "with no keys the list is the first tab stop";
+  EXPECT_TRUE(ShownErrors().empty()) << "no layouts is not an error";
+  Press(VK_RETURN);  // an empty list: the index error, as ever
+  ShownErrors().clear();
+  Form1->TEXT->SetFocus();
+  Tap(VK_UP);
+  Tap(VK_END);
+  Press(VK_RETURN);
+  EXPECT_EQ(Form1->ActiveControl(), Form1->TEXT);
+  EXPECT_EQ(Selected(), "ма");
+  EXPECT_TRUE(ShownErrors().empty());
+}
+
+TEST_F(WindowTest, ABadLayoutsFileIsReportedOnceAfterStartUp) {
+  Files files;
+  files.setInf = "2\nА\nБ\n11\nабв\nстолбцы\nгде\n";
+  files.dictionary = "да\n";
+  files.text = "текст";
+  Start(files);
+  ASSERT_EQ(ShownErrors().size(), 1u);
+  EXPECT_NE(ShownErrors()[0].find("set.inf, строка 6"), std::string::npos) << ShownErrors()[0];
+  EXPECT_EQ(KeyboardGroup->count, 1) << "the whole first layout is kept";
+  EXPECT_EQ(Shown()->keys[0][3]->Caption(), Ansi("<-")) << "with one layout there is no switch key";
+  EXPECT_EQ(Text(), "текст\r\n") << "start-up went on";
+  EXPECT_EQ(Utf8(Form1->Info->Caption()).rfind("Вершин в дереве: 3;", 0), 0u);
+}
+
+TEST_F(WindowTest, AMissingLayoutsFileIsReported) {
+  Files files;
+  files.setInf = std::nullopt;
+  Start(files);
+  ASSERT_EQ(ShownErrors().size(), 1u);
+  EXPECT_NE(ShownErrors()[0].find("set.inf: файла нет"), std::string::npos) << ShownErrors()[0];
+  EXPECT_EQ(KeyboardGroup->count, 0);
+}
+
+}  // namespace
