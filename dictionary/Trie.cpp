@@ -1,0 +1,116 @@
+#include "Trie.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+
+#include "Alphabet.h"
+#include "TextReader.h"
+
+TrieNode NodePool[kNodeCapacity];
+TrieLink LinkPool[kLinkCapacity];
+TrieLink* LinkBuckets[kBucketCount];
+TrieNode* Root = nullptr;
+std::int32_t NodeCount = 1;
+std::int32_t WordCount = 0;
+int DictionaryLinesLeftOut = 0;
+char WordBuf[kWordBufSize];
+
+namespace {
+constexpr std::int32_t kKeyStride = 300;
+constexpr std::int32_t kKeyOffset = 150;
+
+int Bucket(std::int32_t key) { return key % kBucketCount; }
+
+int LetterOf(char c) { return LetterIndex(static_cast<unsigned char>(c)); }
+
+// Whether `count` more nodes fit in the pool.
+bool HasRoomFor(std::size_t count) { return count <= static_cast<std::size_t>(kNodeCapacity - NodeCount); }
+
+void MarkWord(TrieNode* node, char first) {
+  if (!node->isWord) ++WordCount;
+  node->isWord = 1;
+  unsigned char c = static_cast<unsigned char>(first);
+  node->capital = ToUpper(c) == c ? 1 : 0;
+}
+
+// Ends the line at its first non-letter, leaving its word. The zero byte is a non-letter once the
+// alphabet is built; testing it as well keeps the scan inside the line even before that.
+void CutWord(char* line) {
+  while (*line != '\0' && LetterOf(*line) != -1) ++line;
+  *line = '\0';
+}
+}  // namespace
+
+std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter) {
+  assert(parentId >= 0 && parentId < kNodeCapacity);
+  return parentId * kKeyStride + letter + kKeyOffset;
+}
+
+TrieNode* FindChild(std::int32_t parentId, int letter) {
+  std::int32_t key = ChildKey(parentId, static_cast<std::int8_t>(letter));
+  for (TrieLink* link = LinkBuckets[Bucket(key)]; link; link = link->next)
+    if (link->key == key) return link->node;
+  return nullptr;
+}
+
+TrieNode* AddNode(std::int32_t parentId, int letter) {
+  std::int32_t n = NodeCount;
+  assert(n < kNodeCapacity && "callers check the room before adding");
+  if (n >= kNodeCapacity) return nullptr;
+  TrieNode& node = NodePool[n];
+  node = TrieNode{static_cast<std::uint8_t>(letter), n, 0, 0};
+  TrieLink& link = LinkPool[n];
+  link.key = ChildKey(parentId, static_cast<std::int8_t>(letter));
+  link.node = &node;
+  TrieLink*& head = LinkBuckets[Bucket(link.key)];
+  link.next = head;
+  head = &link;
+  NodeCount = n + 1;
+  return &node;
+}
+
+bool AddWord(const char* word) {
+  assert(word[0] != '\0');
+  if (!Root) return false;
+  // Follow the part of the word already in the trie, so that the room it needs is known before any
+  // node is added: a word is stored whole or not at all.
+  TrieNode* node = Root;
+  const char* rest = word;
+  for (; *rest; ++rest) {
+    TrieNode* child = FindChild(node->id, LetterOf(*rest));
+    if (!child) break;
+    node = child;
+  }
+  std::size_t missing = std::strlen(rest);
+  std::size_t length = static_cast<std::size_t>(rest - word) + missing;
+  if (length > static_cast<std::size_t>(kMaxWordLength) || !HasRoomFor(missing)) return false;
+  for (; *rest; ++rest) node = AddNode(node->id, LetterOf(*rest));
+  MarkWord(node, word[0]);
+  return true;
+}
+
+void LoadDictionary(const char* path) {
+  TTextReader reader(path);
+  Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
+  std::size_t length = 0;
+  bool truncated = false;
+  while (reader.ReadLine(WordBuf, sizeof WordBuf, length, truncated)) {
+    CutWord(WordBuf);
+    if (WordBuf[0] == '\0') continue;
+    if (!AddWord(WordBuf)) ++DictionaryLinesLeftOut;
+  }
+  if (Root) Root->isWord = 0;
+}
+
+void ClearDictionary() {
+  for (std::int32_t id = 1; id < NodeCount; ++id) {
+    LinkBuckets[Bucket(LinkPool[id].key)] = nullptr;
+    LinkPool[id] = TrieLink{};
+    NodePool[id] = TrieNode{};
+  }
+  Root = nullptr;
+  NodeCount = 1;
+  WordCount = 0;
+  DictionaryLinesLeftOut = 0;
+}

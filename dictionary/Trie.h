@@ -1,0 +1,60 @@
+// The dictionary: a trie over letter indices in fixed static pools, filled once from a word file.
+// Nodes hold no child pointers; every edge is an entry of one hash table keyed by (parent id, letter),
+// so node i enters the table through LinkPool[i]. The pools never allocate and are never written past:
+// a word that would not fit whole is left out. After loading only the listing reads the trie.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kNodeCapacity = 1000000;  // node ids run 1..999,999; 0 is only the root's parent
+constexpr int kLinkCapacity = kNodeCapacity;
+constexpr int kBucketCount = 200003;    // a prime
+constexpr int kWordBufSize = 100000;
+constexpr int kMaxWordLength = kWordBufSize - 1;  // the longest line or word, leaving room for its zero
+
+struct TrieNode {
+  std::uint8_t letter;  // index of the edge from the parent; 0 for the root; lookups never use it
+  std::int32_t id;      // position in NodePool
+  std::uint8_t isWord;  // 1 when a dictionary word ends here
+  std::uint8_t capital; // where isWord is 1: the word is listed with an upper-case first letter
+};
+
+struct TrieLink {
+  TrieLink* next;  // the next link of the same bucket
+  std::int32_t key;  // ChildKey of the node
+  TrieNode* node;
+};
+
+extern TrieNode NodePool[kNodeCapacity];
+extern TrieLink LinkPool[kLinkCapacity];
+extern TrieLink* LinkBuckets[kBucketCount];  // chain heads, none when empty
+extern TrieNode* Root;                       // none until LoadDictionary runs
+extern std::int32_t NodeCount;               // the id the next node gets: nodes created + 1
+extern std::int32_t WordCount;               // distinct words; case does not make a word distinct
+extern int DictionaryLinesLeftOut;           // word lines skipped because the pools were full
+
+// The one shared buffer for a line being read or a word being listed; nothing stays in it between two
+// operations.
+extern char WordBuf[kWordBufSize];
+
+// parentId × 300 + letter + 150, the letter taken as a signed byte; never negative for ids in the pools.
+std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter);
+
+TrieNode* FindChild(std::int32_t parentId, int letter);  // none when there is no such edge
+
+// Makes a new child without looking for an existing one; callers use FindChild first. Returns none,
+// writing nothing, when the pool is full; callers check the room first, so that is a fault of theirs.
+TrieNode* AddNode(std::int32_t parentId, int letter);
+
+// Enters a non-empty word of letters (index 0..33) and marks its end; the case of its first byte sets
+// `capital`, the last entry of a word deciding. False, with the trie unchanged, when the word is longer
+// than kMaxWordLength or its new nodes would not all fit.
+bool AddWord(const char* word);
+
+// Creates a fresh root and enters the word of every line of the file: its leading run of letters, from
+// its first kMaxWordLength bytes. A missing file reads as empty. Counts lines that did not fit.
+void LoadDictionary(const char* path = "dictionary.txt");
+
+// Back to the state before any loading: no root, NodeCount 1, WordCount 0, no lines left out.
+// Clears only the nodes and buckets that were used. For tests and fuzzers; the program never calls it.
+void ClearDictionary();

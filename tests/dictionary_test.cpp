@@ -1,0 +1,389 @@
+// Tests of the dictionary room: the letter tables, the trie and its loading, the completion listing,
+// and what happens at the pools' and the line buffer's limits. Fixture files go to a fresh temporary
+// folder; text is written here in UTF-8 and turned into code page 1251 by the C library's converter.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Alphabet.h"
+#include "Ansi.h"
+#include "Completion.h"
+#include "TempDir.h"
+#include "Trie.h"
+
+namespace {
+
+// Space-separated words, as one expects a list to read.
+std::vector<std::string> Words(std::string_view utf8) {
+  std::istringstream in{std::string(utf8)};
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string Repeat(std::string_view utf8Letter, std::size_t n) {
+  std::string letter = Ansi(utf8Letter);
+  std::string s;
+  s.reserve(letter.size() * n);
+  for (std::size_t i = 0; i < n; ++i) s += letter;
+  return s;
+}
+
+// The node at the end of a CP1251 path from the root, or none.
+const TrieNode* Find(std::string_view word) {
+  const TrieNode* node = Root;
+  for (char c : word) {
+    if (!node) return nullptr;
+    node = FindChild(node->id, LetterIndex(static_cast<unsigned char>(c)));
+  }
+  return node;
+}
+
+class DictionaryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildAlphabet(); }
+
+  void SetUp() override { ClearDictionary(); }
+  void TearDown() override { ClearDictionary(); }
+
+  // Loads a dictionary whose bytes are given as they stand in the file.
+  void LoadBytes(const std::string& bytes) { LoadDictionary(dir_.Write("dictionary.txt", bytes).c_str()); }
+
+  void Load(std::string_view utf8) { LoadBytes(Ansi(utf8)); }
+
+  // The list for a prefix, in UTF-8. The list starts with an item of its own, which must go.
+  std::vector<std::string> List(std::string_view utf8Prefix) {
+    TStringList list;
+    list.Add("stale");
+    ShowCompletions(Ansi(utf8Prefix), &list);
+    std::vector<std::string> items;
+    for (int i = 0; i < list.Count(); ++i) items.push_back(Utf8(list[i]));
+    return items;
+  }
+
+  TempDir dir_;
+};
+
+// ---- Alphabet ----------------------------------------------------------------------------------
+
+TEST_F(DictionaryTest, AlphabetIsTheCyrillicOfCodePage1251) {
+  std::string expected = Ansi("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kAlphabetLength));
+  for (int i = 0; i < kAlphabetLength; ++i)
+    EXPECT_EQ(Alphabet[i], static_cast<unsigned char>(expected[static_cast<std::size_t>(i)])) << "position " << i;
+}
+
+struct ByteCase {
+  unsigned char byte;
+  int index;
+  unsigned char lower, upper;
+  const char* why;
+};
+
+const ByteCase kBytes[] = {
+    {0xE0, 0, 0xE0, 0xC0, "а is the first letter"},
+    {0xC0, 0, 0xE0, 0xC0, "А shares the index of а; ToUpper of А is А"},
+    {0xE5, 5, 0xE5, 0xC5, "е"},
+    {0xB8, 6, 0xB8, 0xA8, "ё stands right after е, away from the block of the other letters"},
+    {0xA8, 6, 0xB8, 0xA8, "Ё lowers to ё"},
+    {0xE6, 7, 0xE6, 0xC6, "ж comes after ё"},
+    {0xFF, 32, 0xFF, 0xDF, "я is byte FF: looked up as 255, never as -1"},
+    {0xDF, 32, 0xFF, 0xDF, "Я"},
+    {0x2D, 33, 0x2D, 0x2D, "the hyphen is a letter without case"},
+    {0x00, -1, 0x00, 0x00, "the zero byte"},
+    {' ', -1, ' ', ' ', "space"},
+    {'7', -1, '7', '7', "digit"},
+    {'a', -1, 'a', 'a', "Latin letters have no index and no case here"},
+    {'Z', -1, 'Z', 'Z', "Latin upper case"},
+    {'\r', -1, '\r', '\r', "CR"},
+    {'\n', -1, '\n', '\n', "LF"},
+    {0xB7, -1, 0xB7, 0xB7, "the byte before ё"},
+    {0xB9, -1, 0xB9, 0xB9, "the byte after ё"},
+    {0x80, -1, 0x80, 0x80, "a byte of the upper half outside the alphabet"},
+};
+
+TEST_F(DictionaryTest, ByteLookups) {
+  for (const ByteCase& c : kBytes) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(LetterIndex(c.byte), c.index);
+    EXPECT_EQ(IsLetter(c.byte), c.index != -1);
+    EXPECT_EQ(ToLower(c.byte), c.lower);
+    EXPECT_EQ(ToUpper(c.byte), c.upper);
+  }
+}
+
+TEST_F(DictionaryTest, TablesAreWholeAndConsistent) {
+  int letters = 0;
+  for (int b = 0; b < 256; ++b) {
+    unsigned char c = static_cast<unsigned char>(b);
+    if (!IsLetter(c)) continue;
+    ++letters;
+    EXPECT_EQ(IndexLetter(static_cast<unsigned char>(LetterIndex(c))), ToLower(c)) << "byte " << b;
+  }
+  EXPECT_EQ(letters, 67) << "33 letters in two cases and the hyphen";
+  for (int i = 0; i < kLetterIndexCount; ++i)
+    EXPECT_EQ(LetterIndex(IndexLetter(static_cast<unsigned char>(i))), i) << "index " << i;
+  EXPECT_EQ(IndexLetter(34), 255);
+  EXPECT_EQ(IndexLetter(255), 255);
+  for (int i = 256; i < kTableLength; ++i) {
+    EXPECT_EQ(LetterIndexTable[i], -1) << "entry " << i;
+    EXPECT_EQ(IndexLetterTable[i], 255) << "entry " << i;
+  }
+}
+
+TEST_F(DictionaryTest, BuildingTheAlphabetAgainChangesNothing) {
+  std::vector<std::int32_t> indices(LetterIndexTable, LetterIndexTable + kTableLength);
+  std::vector<std::uint8_t> letters(IndexLetterTable, IndexLetterTable + kTableLength);
+  BuildAlphabet();
+  EXPECT_EQ(indices, std::vector<std::int32_t>(LetterIndexTable, LetterIndexTable + kTableLength));
+  EXPECT_EQ(letters, std::vector<std::uint8_t>(IndexLetterTable, IndexLetterTable + kTableLength));
+}
+
+// ---- Trie and loading --------------------------------------------------------------------------
+
+struct LoadCase {
+  const char* file;  // UTF-8, turned into CP1251
+  int nodeCount, wordCount;
+  const char* why;
+};
+
+const LoadCase kLoads[] = {
+    {"", 2, 0, "an empty file leaves the root alone"},
+    {"да", 4, 1, "root, д, а"},
+    {"по\nпол", 5, 2, "two words on one path"},
+    {"пол\nпо", 5, 2, "a shorter word along an existing path adds no node"},
+    {"да\nда\nДа\nДА", 4, 1, "repeats and case variants are one word"},
+    {"ёж\nеж", 6, 2, "ё is a letter of its own"},
+    {"кто-то", 8, 1, "the hyphen is one letter of the word"},
+    {"-то", 5, 1, "a word may begin with a hyphen"},
+    {"МосКВА 1980", 8, 1, "the word ends at the space"},
+    {" да\n1да\nzда\n.да\n\tда", 2, 0, "a line that begins with a non-letter yields nothing"},
+    {"да\r\nнет\r\n", 7, 2, "CR before LF is dropped"},
+    {"д\rа", 4, 1, "a CR is dropped wherever it stands"},
+    {"\n\n\nда\n\n", 4, 1, "empty lines are skipped and reading goes on"},
+    {"да\nнет\x1A\nмир", 7, 2, "the byte 1A ends the data"},
+    {"да1нет\nдаnet", 4, 1, "a digit or a Latin letter ends the word"},
+};
+
+TEST_F(DictionaryTest, CountsAfterLoading) {
+  for (const LoadCase& c : kLoads) {
+    SCOPED_TRACE(c.why);
+    ClearDictionary();
+    Load(c.file);
+    EXPECT_EQ(NodeCount, c.nodeCount);
+    EXPECT_EQ(WordCount, c.wordCount);
+    EXPECT_EQ(DictionaryLinesLeftOut, 0);
+    ASSERT_NE(Root, nullptr);
+    EXPECT_EQ(Root->id, 1);
+    EXPECT_EQ(Root->isWord, 0);
+  }
+}
+
+TEST_F(DictionaryTest, AMissingFileReadsAsEmpty) {
+  LoadDictionary((dir_.Path() / "no such file.txt").c_str());
+  EXPECT_EQ(NodeCount, 2);
+  EXPECT_EQ(WordCount, 0);
+  EXPECT_TRUE(List("").empty());
+}
+
+struct WordCase {
+  const char* file;
+  const char* word;  // the stored path, lower case
+  bool isWord;
+  int capital;
+  const char* why;
+};
+
+const WordCase kWords[] = {
+    {"мир\nМир", "мир", true, 1, "the last entry of a word decides its case"},
+    {"Мир\nмир", "мир", true, 0, "the last entry of a word decides its case, the other way"},
+    {"МосКВА 1980", "москва", true, 1, "only the first letter's case is kept"},
+    {"-то", "-то", true, 1, "a hyphen has no case, so it counts as a capital"},
+    {"кто-то", "кто-то", true, 0, "the hyphen inside a word is a plain letter"},
+    {"кто-то", "кто", false, 0, "a path on the way to a word is no word"},
+    {"пол", "по", false, 0, "a prefix of a word is no word of its own"},
+    {"ёж", "еж", false, 0, "ё and е lead to different nodes"},
+};
+
+TEST_F(DictionaryTest, WordEndsAndCase) {
+  for (const WordCase& c : kWords) {
+    SCOPED_TRACE(c.why);
+    ClearDictionary();
+    Load(c.file);
+    const TrieNode* node = Find(Ansi(c.word));
+    if (!c.isWord && !node) continue;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->isWord, c.isWord ? 1 : 0);
+    if (c.isWord) {
+      EXPECT_EQ(node->capital, c.capital);
+    }
+  }
+}
+
+TEST_F(DictionaryTest, KeysAndIdsFollowTheirFormula) {
+  Load("да");
+  EXPECT_EQ(ChildKey(0, 0), 150) << "the root's own key";
+  EXPECT_EQ(ChildKey(1, 33), 483);
+  EXPECT_EQ(ChildKey(kNodeCapacity - 1, 33), 299999883) << "the largest key stays far below 2^31";
+  const TrieNode* d = FindChild(Root->id, LetterIndex(0xE4));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->id, 2);
+  EXPECT_EQ(d, &NodePool[2]);
+  EXPECT_EQ(LinkPool[2].node, d);
+  EXPECT_EQ(LinkPool[2].key, ChildKey(1, 4));
+  EXPECT_EQ(FindChild(Root->id, LetterIndex(0xE5)), nullptr);
+}
+
+TEST_F(DictionaryTest, ClearingForgetsEveryEdge) {
+  Load("да\nдом");
+  ClearDictionary();
+  EXPECT_EQ(Root, nullptr);
+  EXPECT_EQ(NodeCount, 1);
+  EXPECT_EQ(WordCount, 0);
+  Load("нет");
+  EXPECT_EQ(NodeCount, 5);
+  EXPECT_EQ(Find(Ansi("да")), nullptr) << "no stale link may survive in a bucket";
+  EXPECT_EQ(List(""), Words("нет"));
+}
+
+// ---- Completion --------------------------------------------------------------------------------
+
+const char* const kSmallDictionary =
+    "из\nизба\nиз-за\nмост\nМосква\nмода\nёлка\nёж\nель\nеж\nежи\nМир\nмир\n-то\n-ка\nкто-то\nктоя\nкто";
+
+struct ListCase {
+  const char* prefix;
+  const char* list;  // space-separated, UTF-8
+  const char* why;
+};
+
+const ListCase kLists[] = {
+    {"", "еж ежи ель ёж ёлка из изба из-за кто ктоя кто-то мир мода Москва мост -ка -то",
+     "the whole dictionary: е before ё, the hyphen last"},
+    {"из", "из изба из-за", "the prefix's own word first, the hyphen after every letter"},
+    {"ИЗ", "из изба из-за", "the case of the prefix does not matter"},
+    {"иЗб", "изба", "mixed case walks the same path"},
+    {"мо", "мода Москва мост", "a capital comes from the dictionary and does not carry over"},
+    {"МИР", "мир", "an upper-case prefix lists the dictionary's case: here the last entry, мир"},
+    {"ё", "ёж ёлка", "ё lists no word beginning with е"},
+    {"е", "еж ежи ель", "е lists no word beginning with ё"},
+    {"кто", "кто ктоя кто-то", "я comes before the hyphen"},
+    {"-", "-ка -то", "the hyphen alone lists the words that begin with it"},
+    {"из ", "", "a space in the prefix"},
+    {"из1", "", "a digit in the prefix"},
+    {"izба", "", "a Latin letter in the prefix"},
+    {"избам", "", "longer than every matching word"},
+    {"ж", "", "no word begins with it"},
+};
+
+TEST_F(DictionaryTest, CompletionOrderAndCase) {
+  Load(kSmallDictionary);
+  for (const ListCase& c : kLists) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(List(c.prefix), Words(c.list)) << "prefix \"" << c.prefix << "\"";
+  }
+}
+
+TEST_F(DictionaryTest, AnEmptyDictionaryListsNothing) {
+  EXPECT_TRUE(List("").empty()) << "before any loading";
+  Load("");
+  for (const char* prefix : {"", "а", "-"}) EXPECT_TRUE(List(prefix).empty()) << prefix;
+}
+
+TEST_F(DictionaryTest, TheWalkEntersOnlyNodesOnListedPaths) {
+  Load("да\nдом\nнет");
+  EXPECT_EQ(List("д"), Words("да дом"));
+  EXPECT_EQ(NodesEntered, 4) << "д, а, о, м";
+}
+
+// 150 words "к" + two letters, written in reverse order; the list holds the first 100 in order.
+TEST_F(DictionaryTest, TheListStopsAtAHundredWords) {
+  std::vector<std::string> sorted;
+  for (int a = 0; a < 5; ++a)
+    for (int b = 0; b < 30; ++b)
+      sorted.push_back(Ansi("к") + static_cast<char>(IndexLetter(static_cast<unsigned char>(a))) +
+                       static_cast<char>(IndexLetter(static_cast<unsigned char>(b))));
+  std::string file;
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) file += *it + "\n";
+  LoadBytes(file + Ansi("к\n"));
+
+  std::vector<std::string> expected{"к"};
+  for (int i = 0; i < kListLimit - 1; ++i) expected.push_back(Utf8(sorted[static_cast<std::size_t>(i)]));
+  EXPECT_EQ(List("к"), expected) << "the prefix's own word, then the first 99 below it";
+  EXPECT_EQ(ListedCount, kListLimit);
+  EXPECT_EQ(NodesEntered, 1 + 4 + 99) << "к, the four second letters used, one leaf per word";
+
+  EXPECT_EQ(List("КА").size(), 30u) << "fewer than a hundred below the prefix: all of them";
+}
+
+// ---- Limits ------------------------------------------------------------------------------------
+
+TEST_F(DictionaryTest, AWordAsLongAsALineLoadsAndLists) {
+  std::string deep = Repeat("а", kMaxWordLength);
+  LoadBytes(deep + "\n" + Ansi("да"));
+  EXPECT_EQ(NodeCount, 2 + kMaxWordLength + 2);
+  EXPECT_EQ(WordCount, 2);
+
+  std::vector<std::string> all = List("");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0], Utf8(deep));
+  EXPECT_EQ(all[1], "да");
+
+  EXPECT_EQ(List(Utf8(deep)), std::vector<std::string>{Utf8(deep)}) << "the whole word as the prefix";
+  EXPECT_TRUE(List(Utf8(deep) + "а").empty()) << "one letter longer than any word";
+}
+
+TEST_F(DictionaryTest, AnOverlongLineKeepsItsFirstBytesOnly) {
+  // 99,999 а, then 50,001 б: were the rest read as a line of its own, a word of б would appear.
+  std::string line = Repeat("а", kMaxWordLength) + Repeat("б", 50001);
+  ASSERT_EQ(line.size(), 150000u);
+  LoadBytes(line + "\n" + Ansi("да\n"));
+  EXPECT_EQ(WordCount, 2) << "the long line's word and да";
+  EXPECT_EQ(NodeCount, 2 + kMaxWordLength + 2);
+  EXPECT_EQ(FindChild(Root->id, LetterIndex(Ansi("б")[0])), nullptr);
+  EXPECT_EQ(List("а"), std::vector<std::string>{Utf8(Repeat("а", kMaxWordLength))});
+}
+
+// Ten lines of 99,999 letters, each under its own first letter, take 999,990 nodes; with the root,
+// 8 ids of the 999,999 are left for what follows.
+TEST_F(DictionaryTest, AFullPoolLeavesOutWholeWords) {
+  const char* const firstLetters[] = {"а", "б", "в", "г", "д", "е", "ё", "ж", "з", "и"};
+  std::string file;
+  for (const char* letter : firstLetters) file += Repeat(letter, kMaxWordLength) + "\n";
+  file += Ansi(
+      "ккккккккк\n"  // 9 new nodes: left out
+      "ааааа\n"      // along an existing path: needs no node
+      "лллллллл\n"   // 8 new nodes: fills the pool exactly
+      "м\n"          // 1 new node: left out
+      "ааб\n"        // one new node after an existing path: left out
+      "Ааа\n");      // along an existing path again
+  file += Repeat("б", kMaxWordLength) + "\n";  // a repeat
+  LoadBytes(file);
+
+  EXPECT_EQ(NodeCount, kNodeCapacity);
+  EXPECT_EQ(DictionaryLinesLeftOut, 3);
+  EXPECT_EQ(WordCount, 10 + 3);
+  EXPECT_EQ(Find(Ansi("к")), nullptr) << "no half path of a word left out";
+  EXPECT_EQ(Find(Ansi("м")), nullptr);
+  EXPECT_EQ(Find(Ansi("ааб")), nullptr);
+  ASSERT_NE(Find(Ansi("лллллллл")), nullptr);
+  EXPECT_EQ(Find(Ansi("лллллллл"))->isWord, 1);
+  EXPECT_EQ(List("аа"), (std::vector<std::string>{"Ааа", "ааааа", Utf8(Repeat("а", kMaxWordLength))}));
+  EXPECT_TRUE(List("к").empty());
+
+  TrieNode* refused = nullptr;
+  EXPECT_DEBUG_DEATH(refused = AddNode(Root->id, LetterIndex(Ansi("ф")[0])), "room");
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(NodeCount, kNodeCapacity) << "a refused node writes nothing";
+
+  // A second load into the full pool has no room even for its root.
+  LoadBytes(Ansi("да\n\n1\nнет\n"));
+  EXPECT_EQ(Root, nullptr);
+  EXPECT_EQ(DictionaryLinesLeftOut, 3 + 2) << "lines without a word are not counted";
+  EXPECT_TRUE(List("").empty());
+}
+
+}  // namespace
