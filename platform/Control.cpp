@@ -9,16 +9,22 @@ TControl::TControl(TControl* owner, TControlKind kind)
 }
 
 TControl::~TControl() {
-  // Owned controls go first, newest first, so children die before their frames.
+  DestroyOwned();
+  // A form being destroyed is no TForm any more by now, so only a control on a form hands its focus back.
+  if (kind_ != TControlKind::Form)
+    if (TForm* form = Form()) form->FocusLostBy(this);
+  SetParent(nullptr);
+  if (owner_) std::erase(owner_->owned_, this);
+}
+
+void TControl::DestroyOwned() {
+  // Newest first, so children die before their frames.
   while (!owned_.empty()) {
     TControl* last = owned_.back();
     owned_.pop_back();
     last->owner_ = nullptr;
     delete last;
   }
-  if (TForm* form = Form()) form->FocusLostBy(this);
-  SetParent(nullptr);
-  if (owner_) std::erase(owner_->owned_, this);
 }
 
 TWinControl::~TWinControl() {

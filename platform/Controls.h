@@ -89,6 +89,7 @@ class TControl : public TObject {
 
  protected:
   void ApplyFont();
+  void DestroyOwned();  // deletes the controls this one owns
 
  private:
   friend class TWinControl;

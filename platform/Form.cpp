@@ -16,7 +16,12 @@
 
 TForm::TForm() : TWinControl(nullptr, TControlKind::Form) { SetVisible(false); }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // The controls go while this is still a form, and without focus events: nothing is left to run them.
+  focused_ = nullptr;
+  pressed_ = nullptr;
+  DestroyOwned();
+}
 
 int TForm::Scale(int designPixels) const {
   double screen = Screen->PixelsPerInch();
