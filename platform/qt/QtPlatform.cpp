@@ -11,6 +11,7 @@
 
 #include "Forms.h"
 #include "QtPeers.h"
+#include "X11Keyboard.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ struct TQtPlatform::Impl {
     QApplication::setStyle("windows");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     app.installEventFilter(&filter);
+    UseDetectableAutoRepeat();
     SetBackend(&backend);
   }
   ~Impl() {
