@@ -66,6 +66,14 @@ TEST_F(QtFaceTest, EditorShowsTheLayersTextAndSelection) {
       << "the selection must stay visible while the editor lacks the focus";
 }
 
+TEST_F(QtFaceTest, AnUnbrokenRunWrapsAnywhereSoItLaysOutInLinearTime) {
+  auto* edit = WidgetOf<QPlainTextEdit>(form->Memo);
+  form->Memo->SetText(std::string(5000, 'x'));
+  EXPECT_EQ(edit->wordWrapMode(), QTextOption::WrapAnywhere);
+  form->Memo->SetText(Ansi("обычный текст со словами"));
+  EXPECT_EQ(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere) << "ordinary text wraps at words";
+}
+
 TEST_F(QtFaceTest, QtFocusFollowsTheLayer) {
   form->Buttons[1]->SetFocus();
   EXPECT_EQ(WidgetOf<QPushButton>(form->Buttons[1])->window()->focusWidget(), WidgetOf<QPushButton>(form->Buttons[1]));

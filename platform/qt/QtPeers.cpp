@@ -16,6 +16,18 @@ namespace {
 const char* const kControlProperty = "fivekeysControl";
 
 int PixelHeight(const TFont& font) { return font.Height < 0 ? -font.Height : font.Height; }
+
+constexpr std::size_t kLongRun = 2000;
+
+std::size_t LongestUnbrokenRun(const AnsiString& text) {
+  std::size_t longest = 0, run = 0;
+  for (char c : text) {
+    bool gap = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    run = gap ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
 }  // namespace
 
 TControl* ControlOf(QWidget* widget) {
@@ -115,6 +127,10 @@ class TMemoPeer : public TQtPeer {
   void SetText(const AnsiString& text) override {
     text_ = text;
     map_.Reset(text_);
+    // Qt's word wrapping takes time that grows with the square of an unbroken run's length (a minute
+    // for a million letters); such a text wraps anywhere instead, in linear time.
+    bool longRun = LongestUnbrokenRun(text) > kLongRun;
+    Edit()->setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     Edit()->setPlainText(FromAnsi(text));
   }
   void ReplaceText(int start, int length, const AnsiString& text) override {
