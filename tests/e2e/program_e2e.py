@@ -1,0 +1,317 @@
+#!/usr/bin/python3
+"""The program in a real X server, typing Russian text with the four arrows and Enter only.
+
+Usage: program_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
+
+Each test starts the program in a fresh folder holding small data files, walks the on-screen keyboard by
+real key presses and reads the editor, the word list, the labels and the focused key through the
+accessibility bus. The walks are computed from set.inf by the same rules the keyboard follows.
+"""
+
+import collections
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (E2EError, Runner, XSession, check, check_equal, wait_equal,  # noqa: E402
+                      wait_for)
+
+TITLE = "Набор текста пятью клавишами"
+SHIPPED_LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
+DICTIONARY = ["привет", "привал", "при", "мама", "мыла", "раму"]
+START_TEXT = "Текст:"
+ALPHABET = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя-"  # the order of completions; the hyphen counts as a letter
+COMMAND_KEYS = ["<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"]
+STEPS = {"Left": (0, -1), "Up": (-1, 0), "Right": (0, 1), "Down": (1, 0)}
+
+
+def is_letter(ch):
+    return ch.lower() in ALPHABET
+
+
+# ---- the keyboard as the program builds it ----
+
+class Layout:
+    """One layout's grid of captions: character keys, a switch key per other layout, the command keys."""
+
+    def __init__(self, index, names, cols, keys):
+        captions = ["Пробел" if ch == " " else ch for ch in keys]
+        captions += [name for j, name in enumerate(names) if j != index] + COMMAND_KEYS
+        self.name = names[index]
+        self.cols = cols
+        self.rows = (len(captions) + cols - 1) // cols
+        self.cells = {divmod(i, cols): caption for i, caption in enumerate(captions)}
+        self.last = divmod(len(captions) - 1, cols)
+
+    def step(self, cell, key):
+        """The cell an arrow's release moves the cursor to: wrapping, and empty cells land on the last key."""
+        if cell == self.last and key == "Right":
+            return (cell[0], 0)
+        dr, dc = STEPS[key]
+        moved = ((cell[0] + dr) % self.rows, (cell[1] + dc) % self.cols)
+        return moved if moved in self.cells else self.last
+
+    def path(self, start, caption):
+        """A shortest list of arrow keys from the cell start to the key captioned caption."""
+        paths = {start: []}
+        queue = collections.deque([start])
+        while queue:
+            cell = queue.popleft()
+            if self.cells[cell] == caption:
+                return paths[cell]
+            for key in STEPS:
+                nxt = self.step(cell, key)
+                if nxt not in paths:
+                    paths[nxt] = paths[cell] + [key]
+                    queue.append(nxt)
+        raise E2EError(f"no key {caption!r} in layout {self.name}")
+
+
+def read_layouts(path):
+    lines = open(path, encoding="cp1251", newline="").read().replace("\r", "").split("\n")
+    count = int(lines[0])
+    names = lines[1:1 + count]
+    rest = lines[1 + count:]
+    return [Layout(i, names, int(rest[2 * i]), rest[2 * i + 1]) for i in range(count)]
+
+
+# ---- what the editor and the word list should show ----
+
+def current_word(text, caret):
+    """The selection the program keeps: the letters before the caret, else the one character before it."""
+    start = caret
+    while start > 0 and is_letter(text[start - 1]):
+        start -= 1
+    if start == caret and caret > 0:
+        start -= 1
+    return (start, caret) if start < caret else None
+
+
+def completions(prefix):
+    if any(not is_letter(ch) for ch in prefix):
+        return []
+    words = sorted(set(DICTIONARY), key=lambda w: [ALPHABET.index(ch) for ch in w])
+    return [w for w in words if w.startswith(prefix.lower())][:100]
+
+
+class Fivekeys:
+    """One run of the program: the keyboard's state as the test expects it, and what the window shows."""
+
+    def __init__(self, xsession, binary, folder, layouts):
+        self.x = xsession
+        self.layouts = layouts
+        self.current = 0
+        self.cursors = [(0, 0)] * len(layouts)
+        self.text = START_TEXT + "\n"  # the editor's text as the test expects it
+        self.caret = len(self.text)
+        self.program = xsession.launch([binary], folder, os.path.join(folder, "fivekeys"))
+        self.window = self.program.wait_window(TITLE)
+        self.expect_focus("а")
+
+    # the keyboard
+
+    def layout(self):
+        return self.layouts[self.current]
+
+    def focus_caption(self):
+        return self.layout().cells[self.cursors[self.current]]
+
+    def expect_focus(self, caption):
+        wait_equal(self.program.focused_button, caption, "focused key")
+
+    def arrows(self, *keys):
+        for key in keys:
+            self.cursors[self.current] = self.layout().step(self.cursors[self.current], key)
+        self.x.keys(*keys)
+        self.expect_focus(self.focus_caption())
+
+    def go(self, caption):
+        self.arrows(*self.layout().path(self.cursors[self.current], caption))
+
+    def press(self, caption):
+        """Walks to the key and clicks it with Enter."""
+        self.go(caption)
+        self.x.keys("Return")
+
+    # the text
+
+    def expect_start_text(self):
+        """Before the first key the text is as loaded, with the caret at its end and nothing listed."""
+        wait_equal(self.editor_and_list, (self.text, self.caret, None, []), "the editor and list at start-up")
+
+    def expect_text(self, what):
+        selection = current_word(self.text, self.caret)
+        selected = self.text[selection[0]:selection[1]] if selection else ""
+        wait_equal(self.editor_and_list, (self.text, self.caret, selection, completions(selected)), what)
+
+    def editor_and_list(self):
+        memo = self.program.editor()
+        return memo["text"], memo["caret"], memo["selection"], self.program.list_box()[0]
+
+    def type(self, letters):
+        for ch in letters:
+            self.press("Пробел" if ch == " " else ch)
+            self.text = self.text[:self.caret] + ch + self.text[self.caret:]
+            self.caret += 1
+            self.expect_text(f"after typing {ch!r}")
+
+    def erase(self):
+        self.press("<-")
+        self.text = self.text[:self.caret - 1] + self.text[self.caret:]
+        self.caret -= 1
+        self.expect_text("after <-")
+
+    def switch_layout(self, target):
+        self.press(self.layouts[target].name)
+        self.current = target
+        self.expect_focus(self.focus_caption())
+        wait_for(lambda: self.program.nodes("panel", "Клавиатура: " + self.layouts[target].name),
+                 what=f"the keyboard's caption naming {self.layouts[target].name}")
+
+    def check_clean_stderr(self):
+        self.program.check_no_sanitizer_report()
+
+
+def start(xsession, binary, folder, name):
+    """A fresh working folder with the data files, and the program started in it."""
+    work = os.path.join(folder, name)
+    os.makedirs(work)
+    shutil.copy(SHIPPED_LAYOUTS, os.path.join(work, "set.inf"))
+    with open(os.path.join(work, "dictionary.txt"), "w", encoding="cp1251", newline="\n") as f:
+        f.write("\n".join(DICTIONARY) + "\n")
+    with open(os.path.join(work, "text.txt"), "w", encoding="cp1251", newline="\n") as f:
+        f.write(START_TEXT + "\n")
+    return Fivekeys(xsession, binary, work, read_layouts(SHIPPED_LAYOUTS))
+
+
+# ---- the tests ----
+
+def test_types_a_phrase_and_exits(s, out_dir):
+    s.x.screenshot(s.window, os.path.join(out_dir, "program.png"))
+    program = s.program
+    words = len(set(DICTIONARY))
+    nodes = len({w[:i] for w in DICTIONARY for i in range(len(w) + 1)})  # the root is the empty prefix
+    info = [label for label in program.labels() if label.startswith("Вершин")]
+    check(info and info[0].startswith(f"Вершин в дереве: {nodes};\nСлов в словаре: {words};"),
+          f"statistics label: {program.labels()}")
+    s.expect_start_text()
+    check(program.nodes("panel", "Клавиатура: Строчные"), "the keyboard's caption at start-up")
+
+    # A capital from the second layout; back on the first, its cursor is where it was left.
+    s.switch_layout(1)
+    s.type("М")
+    s.switch_layout(0)
+    check_equal(s.focus_caption(), "Прописные", "the first layout's cursor after switching back")
+    s.type("ама мыла рамв")
+    s.erase()
+    s.type("у при")
+
+    # The word list: the completions of "при", first one selected on entry; choose the third.
+    s.press("СЛОВА")
+    wait_equal(program.list_box, (["при", "привал", "привет"], "при", True), "the list after СЛОВА")
+    check_equal(program.focused_button(), None, "focused key while in the list")
+    s.x.keys("Down")
+    wait_equal(lambda: program.list_box()[1], "привал", "selected word after Down")
+    s.x.keys("Down")
+    wait_equal(lambda: program.list_box()[1], "привет", "selected word after Down, Down")
+    s.x.keys("Return")
+    s.text = s.text[:-len("при")] + "привет"
+    s.caret = len(s.text)
+    s.expect_text("after choosing привет")
+    s.expect_focus("СЛОВА")
+
+    # Into the text: an arrow moves the caret and the word before it is selected; Enter goes back.
+    s.press("ТЕКСТ")
+    wait_for(lambda: program.editor()["focused"], what="the editor to have the focus")
+    check_equal(program.focused_button(), None, "focused key while in the editor")
+    s.x.keys("Left")
+    wait_for(lambda: program.editor()["caret"] < s.caret, what="the caret to move left")
+    s.caret = program.editor()["caret"]
+    s.expect_text("after Left in the editor")
+    s.x.keys("Return")
+    s.expect_focus("ТЕКСТ")
+    s.expect_text("after Enter in the editor")
+    # Typing goes where the caret was left, and the erase key takes it out again.
+    s.type("-")
+    s.erase()
+    check_equal(s.text, "Текст:\nМама мыла раму привет", "the typed text")
+
+    s.press("ВЫХОД")
+    code = program.wait_exit()
+    s.check_clean_stderr()
+    check(code == 0, f"exit code after ВЫХОД: {code}; stderr:\n{program.errors()[-2000:]}")
+
+
+def test_arrows_wrap_around_the_grid(s, out_dir):
+    walk = [("Left", "й"), ("Right", "а"), ("Up", "-"), ("Left", "ВЫХОД"), ("Right", "-"), ("Left", "ВЫХОД"),
+            ("Left", "СЛОВА"), ("Right", "ВЫХОД"), ("Up", "ы"), ("Down", "ВЫХОД"), ("Down", "ё"),
+            ("Right", "ж"), ("Right", "з"), ("Up", "ВЫХОД"), ("Up", "ы"), ("Up", "р"), ("Down", "ы"),
+            ("Right", "ь"), ("Right", "э"), ("Down", "ВЫХОД"),
+            ("Right", "-"), ("Down", "а"), ("Left", "й"), ("Right", "а")]
+    for key, caption in walk:
+        check_equal(s.layout().cells[s.layout().step(s.cursors[0], key)], caption, "the test's own grid model")
+        s.arrows(key)
+    # Tab is not one of the five keys: the keyboard keeps the focus, so Enter types the letter of "а".
+    s.x.keys("Tab", "shift+Tab", "Tab", "Return")
+    s.text += "а"
+    s.caret += 1
+    s.expect_text("after Tab, Shift+Tab, Tab, Enter on а")
+    # No word begins with "а": СЛОВА keeps the focus on the keyboard and the arrows go on working.
+    s.press("СЛОВА")
+    s.arrows("Right")
+    check_equal(s.focus_caption(), "ВЫХОД", "the key after СЛОВА with an empty list, then Right")
+    s.expect_text("after the walk")
+    s.check_clean_stderr()
+
+
+def test_held_enter_types_once_per_repeat(s, out_dir):
+    s.x.hold("Return", 1.0)
+    s.arrows("Right")  # handled after the whole hold: all its letters are in by then
+    typed = s.program.editor()["text"][len(s.text):]
+    check(len(typed) >= 2, f"the X server did not auto-repeat the held Enter: typed {typed!r}")
+    check_equal(typed, "а" * len(typed), "letters typed by the held Enter")
+    s.text += typed
+    s.caret = len(s.text)
+    s.expect_text("after the held Enter")
+    s.check_clean_stderr()
+
+
+def test_held_arrow_moves_one_cell(s, out_dir):
+    s.x.hold("Right", 2.0)  # about thirty auto-repeats, each a chance to move too far
+    s.x.keys("Return")  # handled after the whole hold: the letter shows where the focus ended
+    typed = wait_for(lambda: s.program.editor()["text"][len(s.text):], what="a letter typed after the hold")
+    check_equal((typed, s.program.focused_button()), ("б", "б"),
+                "(letter typed, focused key) after holding Right on а for two seconds")
+    s.check_clean_stderr()
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: program_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER")
+    binary, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(out_dir, exist_ok=True)
+    runner = Runner("e2e_program")
+    tests = (test_types_a_phrase_and_exits, test_arrows_wrap_around_the_grid,
+             test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell)
+    try:
+        with XSession() as x, tempfile.TemporaryDirectory(prefix="e2e_program.") as folder:
+            check(x.autorepeat_on(), "the X server's key auto-repeat cannot be switched on")
+
+            def run(test):
+                s = start(x, binary, folder, test.__name__)
+                try:
+                    test(s, out_dir)
+                finally:
+                    s.program.stop()
+
+            for test in tests:
+                runner.run(test.__name__, run, test)
+    except E2EError as e:
+        runner.abort(e)
+    runner.finish()
+
+
+if __name__ == "__main__":
+    main()
