@@ -1,0 +1,85 @@
+// One keystroke of the whole program: the click of a key runs the action, selects the current word,
+// lists its completions and refills the Qt list. The real main window, on Qt's offscreen platform,
+// with the shipped data files and the default dictionary. Also the start-up and its memory.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Ansi.h"
+#include "Group.h"
+#include "MButton.h"
+#include "Mat.h"
+#include "My.h"
+#include "QtPlatform.h"
+#include "Trie.h"
+
+namespace {
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+void StartWindow() {
+  ClearDictionary();
+  Form1 = new TForm1;
+  Form1->Show();
+  Form1->Activate();
+}
+
+void StopWindow() {
+  for (Mat* m : KeyboardGroup->layouts) delete m;
+  delete KeyboardGroup;
+  KeyboardGroup = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+}
+
+MButton* Key(const char* caption) {
+  Mat* m = KeyboardGroup->layouts[KeyboardGroup->current];
+  for (auto& row : m->keys)
+    for (MButton* k : row)
+      if (k && k->Caption() == Ansi(caption)) return k;
+  return nullptr;
+}
+
+void BM_Keystroke(benchmark::State& state) {
+  StartWindow();
+  MButton* keys[] = {Key("п"), Key("р"), Key("о"), Key("<-"), Key("<-"), Key("<-")};
+  for (auto _ : state)
+    for (MButton* k : keys) k->Click();
+  state.SetItemsProcessed(state.iterations() * 6);
+  state.counters["listed"] = Form1->WORDS->Items()->Count();
+  StopWindow();
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_StartUp(benchmark::State& state) {
+  for (auto _ : state) {
+    StartWindow();
+    state.PauseTiming();
+    state.counters["nodes"] = NodeCount - 1;
+    state.counters["residentMB"] = ResidentKilobytes() / 1024.0;
+    StopWindow();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  TQtPlatform platform(argc, argv);
+  std::filesystem::current_path(FIVEKEYS_DATA_DIR);  // the program reads its files from its folder
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
