@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <cstdio>
+
+#include "Ansi.h"
 #include "Forms.h"
 #include "QtPeers.h"
 #include "X11Keyboard.h"
@@ -116,6 +119,11 @@ class TQtBackend : public TBackend {
   void Run(TForm*) override { QApplication::exec(); }
   void Quit() override { QCoreApplication::quit(); }
   void ShowError(const AnsiString& title, const AnsiString& message) override {
+    if (QGuiApplication::platformName() == "offscreen") {
+      // Nobody could close a box there: it would block for ever. Say it on the error stream instead.
+      std::fprintf(stderr, "%s: %s\n", Utf8(title).c_str(), Utf8(message).c_str());
+      return;
+    }
     TForm* form = Application->MainForm();
     QWidget* parent = form ? static_cast<TQtPeer&>(form->Peer()).Widget() : nullptr;
     QMessageBox box(QMessageBox::Critical, FromAnsiLine(title), FromAnsiLine(message), QMessageBox::Ok, parent);
