@@ -14,8 +14,8 @@ Group::Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* w
   count = static_cast<int>(file.layouts.size());
   names = file.names;
   for (int i = 0; i < count; ++i) {
-    const LayoutSpec& spec = file.layouts[i];
-    Mat* mat = new Mat(names[i], spec.keys, spec.cols, frame, count, i, this);
+    const LayoutEntry& entry = file.layouts[i];
+    Mat* mat = new Mat(names[i], entry.keys, entry.cols, frame, count, i, this);
     mat->memo = memo;
     mat->words = words;
     mat->form = form;

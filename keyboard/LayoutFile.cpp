@@ -37,10 +37,10 @@ class TLayoutReader {
       names.push_back(name);
     }
     for (int i = 0; i < count; ++i) {
-      LayoutSpec spec;
-      if (!ReadLayout(i, spec)) break;
+      LayoutEntry entry;
+      if (!ReadLayout(i, entry)) break;
       file_.names.push_back(names[i]);
-      file_.layouts.push_back(spec);
+      file_.layouts.push_back(entry);
     }
     return file_;
   }
@@ -60,13 +60,13 @@ class TLayoutReader {
     return true;
   }
 
-  bool ReadLayout(int i, LayoutSpec& spec) {
-    if (!ReadNumber(spec.cols, Ansi("число столбцов раскладки ") + Number(i))) return false;
-    if (spec.cols < 1) return Fail(Ansi("число столбцов раскладки ") + Number(i) + Ansi(" меньше 1"));
-    if (KeyWidth(frameWidth_, spec.cols) < 1)
+  bool ReadLayout(int i, LayoutEntry& entry) {
+    if (!ReadNumber(entry.cols, Ansi("число столбцов раскладки ") + Number(i))) return false;
+    if (entry.cols < 1) return Fail(Ansi("число столбцов раскладки ") + Number(i) + Ansi(" меньше 1"));
+    if (KeyWidth(frameWidth_, entry.cols) < 1)
       return Fail(Ansi("у раскладки ") + Number(i) + Ansi(" столько столбцов, что клавиши уже одной точки"));
     char separator;
-    if (!reader_.ReadChar(separator) || !ReadLine(spec.keys))
+    if (!reader_.ReadChar(separator) || !ReadLine(entry.keys))
       return Fail(Ansi("файл кончился, не хватает клавиш раскладки ") + Number(i));
     return true;
   }
@@ -91,11 +91,11 @@ class TLayoutReader {
 AnsiString PrefixFault(const LayoutFile& file, int m, int frameHeight) {
   long long keys = 0;
   for (int i = 0; i < m; ++i) {
-    const LayoutSpec& spec = file.layouts[i];
-    int keyCount = static_cast<int>(spec.keys.size());
+    const LayoutEntry& entry = file.layouts[i];
+    int keyCount = static_cast<int>(entry.keys.size());
     keys += keyCount + m + 3;
     if (keys > kMaxKeys) return Ansi("во всех раскладках вместе больше ") + std::to_string(kMaxKeys) + Ansi(" клавиш");
-    if (KeyHeight(frameHeight, LayoutRows(spec.cols, keyCount, m)) < 1)
+    if (KeyHeight(frameHeight, LayoutRows(entry.cols, keyCount, m)) < 1)
       return Ansi("у раскладки ") + std::to_string(i + 1) + Ansi(" столько рядов, что клавиши ниже одной точки");
   }
   return AnsiString();

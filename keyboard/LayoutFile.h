@@ -8,14 +8,14 @@
 
 #include "System.h"
 
-struct LayoutSpec {
+struct LayoutEntry {
   int cols = 0;
   AnsiString keys;  // one key per byte
 };
 
 struct LayoutFile {
   std::vector<AnsiString> names;    // one per layout in `layouts`
-  std::vector<LayoutSpec> layouts;
+  std::vector<LayoutEntry> layouts;
   AnsiString error;                 // empty when the file was read whole
 };
 

@@ -131,7 +131,9 @@ TEST_F(BadInputTest, LayoutsFile) {
       EXPECT_EQ(FocusedKey(), Shown()->keys[0][0]) << row.why;
       for (int r = 0; r < Shown()->rows; ++r)
         for (MButton* k : Shown()->keys[r])
-          if (k) EXPECT_LE(Utf8(k->Caption()).size(), 99u * 2) << row.why;
+          if (k) {
+            EXPECT_LE(Utf8(k->Caption()).size(), 99u * 2) << row.why;
+          }
     }
   }
 }
@@ -166,8 +168,12 @@ TEST_F(BadInputTest, DictionaryFile) {
     Stop();
     ShownErrors().clear();
     Outcome shown = Run(FileKind::Dictionary, row.bytes);
-    if (row.nodes >= 0) EXPECT_EQ(shown.nodes, row.nodes) << row.why;
-    if (row.words >= 0) EXPECT_EQ(shown.words, row.words) << row.why;
+    if (row.nodes >= 0) {
+      EXPECT_EQ(shown.nodes, row.nodes) << row.why;
+    }
+    if (row.words >= 0) {
+      EXPECT_EQ(shown.words, row.words) << row.why;
+    }
     EXPECT_LE(shown.nodes, 999999) << row.why;
     EXPECT_EQ(shown.layouts, 2) << row.why;
     if (*row.error) {
@@ -211,7 +217,9 @@ TEST_F(BadInputTest, TextFile) {
     Run(FileKind::Text, row.bytes);
     const AnsiString& text = Form1->TEXT->Text();
     EXPECT_EQ(text, EditorTextOf(row.bytes.value_or(""))) << row.why;
-    if (row.lines >= 0) EXPECT_EQ(Form1->TEXT->Lines()->Count(), row.lines) << row.why;
+    if (row.lines >= 0) {
+      EXPECT_EQ(Form1->TEXT->Lines()->Count(), row.lines) << row.why;
+    }
     EXPECT_TRUE(ShownErrors().empty()) << row.why;
     EXPECT_EQ(Form1->TEXT->SelStart(), static_cast<int>(text.size())) << row.why;
     Click("я");  // the keyboard still types after whatever was loaded

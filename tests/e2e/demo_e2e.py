@@ -10,10 +10,9 @@ checks read that log, and the editor, list and buttons through the accessibility
 import os
 import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import E2EError, Runner, XSession, check, check_equal, wait_equal, wait_for  # noqa: E402
+from xsession import check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
 
 TITLE = "Проба элементов"
 MEMO_LINES = "Съешь же ещё этих мягких\nфранцузских булок\n"
@@ -174,28 +173,6 @@ def test_held_key_is_released_once(demo, out_dir):
     demo.check_no_arrow_reached_a_button()
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: demo_e2e.py DEMO_BINARY OUTPUT_FOLDER")
-    binary, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    os.makedirs(out_dir, exist_ok=True)
-    runner = Runner("e2e_demo")
-    tests = (test_startup, test_arrows_move_focus_and_enter_clicks, test_tab_goes_through_tab_stops,
-             test_held_enter_clicks_once_per_repeat, test_held_key_is_released_once)
-    try:
-        with XSession() as session, tempfile.TemporaryDirectory(prefix="e2e_demo.") as folder:
-            check(session.autorepeat_on(), "the X server's key auto-repeat cannot be switched on")
-
-            def with_demo(test):
-                with Demo(session, binary, folder, test.__name__) as demo:
-                    test(demo, out_dir)
-
-            for test in tests:
-                runner.run(test.__name__, with_demo, test)
-    except E2EError as e:
-        runner.abort(e)
-    runner.finish()
-
-
 if __name__ == "__main__":
-    main()
+    run_suite("e2e_demo", (test_startup, test_arrows_move_focus_and_enter_clicks, test_tab_goes_through_tab_stops,
+                           test_held_enter_clicks_once_per_repeat, test_held_key_is_released_once), Demo)

@@ -9,14 +9,13 @@ accessibility bus. The walks are computed from set.inf by the same rules the key
 """
 
 import collections
+import contextlib
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (E2EError, Runner, XSession, check, check_equal, wait_equal,  # noqa: E402
-                      wait_for)
+from xsession import check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 SHIPPED_LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
@@ -174,8 +173,9 @@ class Fivekeys:
         self.program.check_no_sanitizer_report()
 
 
+@contextlib.contextmanager
 def start(xsession, binary, folder, name):
-    """A fresh working folder with the data files, and the program started in it."""
+    """A fresh working folder with the data files, and the program started in it; stopped afterwards."""
     work = os.path.join(folder, name)
     os.makedirs(work)
     shutil.copy(SHIPPED_LAYOUTS, os.path.join(work, "set.inf"))
@@ -183,7 +183,11 @@ def start(xsession, binary, folder, name):
         f.write("\n".join(DICTIONARY) + "\n")
     with open(os.path.join(work, "text.txt"), "w", encoding="cp1251", newline="\n") as f:
         f.write(START_TEXT + "\n")
-    return Fivekeys(xsession, binary, work, read_layouts(SHIPPED_LAYOUTS))
+    s = Fivekeys(xsession, binary, work, read_layouts(SHIPPED_LAYOUTS))
+    try:
+        yield s
+    finally:
+        s.program.stop()
 
 
 # ---- the tests ----
@@ -287,31 +291,6 @@ def test_held_arrow_moves_one_cell(s, out_dir):
     s.check_clean_stderr()
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: program_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER")
-    binary, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    os.makedirs(out_dir, exist_ok=True)
-    runner = Runner("e2e_program")
-    tests = (test_types_a_phrase_and_exits, test_arrows_wrap_around_the_grid,
-             test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell)
-    try:
-        with XSession() as x, tempfile.TemporaryDirectory(prefix="e2e_program.") as folder:
-            check(x.autorepeat_on(), "the X server's key auto-repeat cannot be switched on")
-
-            def run(test):
-                s = start(x, binary, folder, test.__name__)
-                try:
-                    test(s, out_dir)
-                finally:
-                    s.program.stop()
-
-            for test in tests:
-                runner.run(test.__name__, run, test)
-    except E2EError as e:
-        runner.abort(e)
-    runner.finish()
-
-
 if __name__ == "__main__":
-    main()
+    run_suite("e2e_program", (test_types_a_phrase_and_exits, test_arrows_wrap_around_the_grid,
+                              test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell), start)

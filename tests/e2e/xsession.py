@@ -11,6 +11,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -409,6 +410,29 @@ class Runner:
         """The session itself could not be set up: no test could run."""
         print(f"{self.suite}: cannot run: {type(error).__name__}: {error}", flush=True)
         sys.exit(1)
+
+
+def run_suite(suite, tests, fixture):
+    """The whole of a test script: `python3 SCRIPT BINARY OUTPUT_FOLDER`. One X session for all tests; each
+    test gets `fixture(session, binary, folder, test_name)`, a context manager, and the output folder."""
+    if len(sys.argv) != 3:
+        sys.exit(f"usage: {suite}.py BINARY OUTPUT_FOLDER")
+    binary, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(out_dir, exist_ok=True)
+    runner = Runner(suite)
+    try:
+        with XSession() as session, tempfile.TemporaryDirectory(prefix=suite + ".") as folder:
+            check(session.autorepeat_on(), "the X server's key auto-repeat cannot be switched on")
+
+            def run(test):
+                with fixture(session, binary, folder, test.__name__) as subject:
+                    test(subject, out_dir)
+
+            for test in tests:
+                runner.run(test.__name__, run, test)
+    except E2EError as e:
+        runner.abort(e)
+    runner.finish()
 
 
 def check(condition, message):
