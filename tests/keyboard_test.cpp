@@ -386,6 +386,7 @@ TEST_F(KeyboardTest, TypingErasingAndTheSelectionThatFollows) {
   EXPECT_EQ(Selected(), "мам");
   EXPECT_EQ(Words(), (S{"мама", "мамонт"}));
   EXPECT_EQ(Utf8(FocusedKey()->Caption()), "м") << "typing leaves the focus on the key";
+  EXPECT_FALSE(Shown()->moving) << "and the guard armed";
   Click("а");
   EXPECT_EQ(Selected(), "мама") << "a fourth letter: the four are selected";
   Click("Пробел");

@@ -204,6 +204,7 @@ TEST_F(WindowTest, ChoosingAWordReplacesTheCurrentWord) {
   EXPECT_EQ(Words(), (S{"при", "привал", "привет", "приз"}));
   Click("СЛОВА");
   EXPECT_EQ(Form1->ActiveControl(), Form1->WORDS);
+  EXPECT_TRUE(Shown()->moving) << "the guard is off while the list has the focus";
   EXPECT_EQ(Form1->WORDS->ItemIndex(), 0) << "entering the list selects its first item";
   Tap(VK_DOWN);
   Tap(VK_DOWN);
