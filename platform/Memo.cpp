@@ -139,9 +139,10 @@ int TMemoLines::Count() const {
 AnsiString TMemoLines::Get(int index) const {
   const AnsiString& text = memo_.text_;
   std::size_t pos = 0;
-  for (int i = 0; i < Count(); ++i) {
+  for (int i = 0; index >= 0 && pos < text.size(); ++i) {
     std::size_t found = text.find(kLineBreak, pos);
     if (i == index) return text.substr(pos, found == AnsiString::npos ? AnsiString::npos : found - pos);
+    if (found == AnsiString::npos) break;
     pos = found + 2;
   }
   throw EListError(index);

@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include <algorithm>
+
 #include "Exception.h"
 #include "Forms.h"
 
