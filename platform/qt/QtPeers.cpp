@@ -106,6 +106,7 @@ class TMemoPeer : public TQtPeer {
  public:
   TMemoPeer(TControl* control) : TQtPeer(control, new QPlainTextEdit) {
     Edit()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Edit()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // an editor has none until asked
     Edit()->setUndoRedoEnabled(false);
     Edit()->setContextMenuPolicy(Qt::NoContextMenu);
     // The current word stays highlighted while the keyboard has the focus.
@@ -122,7 +123,7 @@ class TMemoPeer : public TQtPeer {
     Edit()->setTextInteractionFlags(readOnly ? Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction);
   }
   void SetVerticalScrollBar(bool shown) override {
-    Edit()->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    Edit()->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   }
   void SetText(const AnsiString& text) override {
     text_ = text;
