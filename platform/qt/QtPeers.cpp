@@ -78,6 +78,14 @@ void TQtPeer::DropFocus() {
 
 namespace {
 
+// Draws the selection of a widget without Qt's focus as it is drawn with it.
+void KeepSelectionVisible(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  widget->setPalette(palette);
+}
+
 class TCaptionPeer : public TQtPeer {  // buttons and frames: the caption is all they show
  public:
   using TQtPeer::TQtPeer;
@@ -109,11 +117,7 @@ class TMemoPeer : public TQtPeer {
     Edit()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // an editor has none until asked
     Edit()->setUndoRedoEnabled(false);
     Edit()->setContextMenuPolicy(Qt::NoContextMenu);
-    // The current word stays highlighted while the keyboard has the focus.
-    QPalette palette = Edit()->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-      palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    Edit()->setPalette(palette);
+    KeepSelectionVisible(Edit());  // the current word stays highlighted while the keyboard has the focus
   }
   QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(widget_.data()); }
 
@@ -182,10 +186,7 @@ class TListPeer : public TQtPeer {
   TListPeer(TControl* control) : TQtPeer(control, new QListWidget) {
     List()->setSelectionMode(QAbstractItemView::SingleSelection);
     List()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = List()->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-      palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    List()->setPalette(palette);
+    KeepSelectionVisible(List());
   }
   QListWidget* List() const { return static_cast<QListWidget*>(widget_.data()); }
 
