@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in a normal build and in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build. The benchmarks are built, not run.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then runs each fuzz target briefly. The benchmarks
+# are built, not run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-2}"
@@ -20,3 +21,5 @@ echo "== normal build =="
 run_suite "$root/build-test" -DFIVEKEYS_BENCH=ON
 echo "== sanitizer build =="
 run_suite "$root/build-asan" -DFIVEKEYS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "== fuzz targets, a short run each =="
+"$root/scripts/fuzz.sh" --smoke 20

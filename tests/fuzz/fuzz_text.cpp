@@ -1,0 +1,101 @@
+// Fuzzes the initial-text file: loads it into a headless editor as start-up does, compares the editor's
+// text with the file's lines worked out here, then selects the current word at a few carets and checks
+// the selection against the rule: the letters right before the caret, else the one byte before it.
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Alphabet.h"
+#include "CurrentWord.h"
+#include "Forms.h"
+#include "FuzzSupport.h"
+#include "My.h"
+#include "Trie.h"
+
+namespace {
+
+// A few words, so a selection has something to list; "text.txt" is read from the working folder.
+const char kDictionary[] = "\xEC\xE0\xEC\xE0\n\xEC\xFB\xEB\xE0\n\xF0\xE0\xEC\xF3\n\xCC\xEE\xF1\xEA\xE2\xE0\n\xEA\xF2\xEE-\xF2\xEE\n";
+std::size_t DictionaryWords = 0;
+
+std::string Lower(const std::string& s) {
+  std::string out;
+  for (char c : s) out.push_back(static_cast<char>(fuzz::LowerByte(static_cast<unsigned char>(c))));
+  return out;
+}
+
+// Selects the current word with the selection [start, start + length) and checks what it chose.
+void CheckCurrentWord(TMemo& memo, TListBox& list, int start, int length) {
+  const AnsiString text = memo.Text();
+  const int size = static_cast<int>(text.size());
+  memo.SetSelStart(start);
+  memo.SetSelLength(length);
+  const int caret = memo.SelStart() + memo.SelLength();
+  FUZZ_REQUIRE(caret >= 0 && caret <= size);
+  SelectCurrentWord(&memo, &list);
+
+  FUZZ_REQUIRE(memo.Text() == text);
+  FUZZ_REQUIRE(memo.SelStart() >= 0 && memo.SelLength() >= 0);
+  FUZZ_REQUIRE(memo.SelStart() + memo.SelLength() == caret);
+  int letters = 0;
+  while (letters < caret && fuzz::IsLetterByte(static_cast<unsigned char>(text[caret - letters - 1]))) ++letters;
+  const int expected = letters > 0 ? letters : (caret > 0 ? 1 : 0);
+  FUZZ_REQUIRE(memo.SelLength() == expected);
+
+  // The list holds the selection's completions: all of the tiny dictionary for nothing selected,
+  // nothing when a non-letter is selected, else words that begin with the selection.
+  const std::string selected = memo.SelText();
+  TStrings& items = *list.Items();
+  FUZZ_REQUIRE(list.ItemIndex() == -1);
+  if (selected.empty()) FUZZ_REQUIRE(static_cast<std::size_t>(items.Count()) == DictionaryWords);
+  if (letters == 0 && caret > 0) FUZZ_REQUIRE(items.Count() == 0);
+  for (int i = 0; i < items.Count(); ++i)
+    FUZZ_REQUIRE(Lower(items.Get(i)).compare(0, selected.size(), Lower(selected)) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (chdir(fuzz::ScratchDir().c_str()) != 0) fuzz::Fail(__FILE__, __LINE__, "cannot enter the scratch folder");
+  fuzz::WriteInput("dictionary.txt", reinterpret_cast<const std::uint8_t*>(kDictionary), sizeof kDictionary - 1);
+  ClearDictionary();
+  BuildAlphabet();
+  for (int c = 0; c < 256; ++c)
+    FUZZ_REQUIRE(IsLetter(static_cast<unsigned char>(c)) == fuzz::IsLetterByte(static_cast<unsigned char>(c)));
+  LoadDictionary();
+  DictionaryWords = static_cast<std::size_t>(WordCount);
+  FUZZ_REQUIRE(DictionaryWords == 5);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::WriteInput("text.txt", data, size);
+  auto* form = new TForm;
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  auto* list = new TListBox(form);
+  list->SetParent(form);
+
+  LoadText(memo);
+  std::string expected;
+  for (std::string line : fuzz::TextModeLines(data, size)) {
+    std::size_t zero = line.find('\0');
+    if (zero != std::string::npos) line.resize(zero);
+    expected += line + "\r\n";
+  }
+  const AnsiString& text = memo->Text();
+  FUZZ_REQUIRE(text == expected);
+  const int end = static_cast<int>(text.size());
+  FUZZ_REQUIRE(memo->SelStart() == end && memo->SelLength() == 0);  // the caret at the very end
+
+  const int pick = size >= 2 ? (data[0] << 8 | data[1]) : 0;
+  CheckCurrentWord(*memo, *list, 0, 0);
+  CheckCurrentWord(*memo, *list, end, 0);
+  CheckCurrentWord(*memo, *list, end / 2, 0);
+  CheckCurrentWord(*memo, *list, end > 0 ? pick % (end + 1) : 0, 0);
+  CheckCurrentWord(*memo, *list, end / 3, pick % 7);  // a selection: the caret is at its end
+  CheckCurrentWord(*memo, *list, end - 2, 2);         // the last line break selected
+  delete form;
+  return 0;
+}
