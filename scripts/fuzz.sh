@@ -8,6 +8,7 @@
 #   scripts/fuzz.sh                   1,000,000 executions per target
 #   scripts/fuzz.sh -runs=N           N executions per target
 #   scripts/fuzz.sh --smoke SECONDS   each target for that many seconds (CI)
+#   scripts/fuzz.sh --parallel P      P processes side by side on one corpus, the executions split among them
 #   ... [layouts|dictionary|text]...  only those targets
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,17 +19,20 @@ jobs="${JOBS:-2}"
 
 runs=1000000
 smoke=""
+parallel=1
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -runs=*) runs="${1#-runs=}" ;;
     --smoke) smoke="${2:?--smoke needs a number of seconds}"; shift ;;
+    --parallel) parallel="${2:?--parallel needs a number of processes}"; shift ;;
     layouts|dictionary|text) targets+=("$1") ;;
-    *) echo "usage: $0 [-runs=N | --smoke SECONDS] [layouts|dictionary|text]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [-runs=N | --smoke SECONDS] [--parallel P] [layouts|dictionary|text]..." >&2; exit 2 ;;
   esac
   shift
 done
 [ ${#targets[@]} -gt 0 ] || targets=(layouts dictionary text)
+[[ "$parallel" =~ ^[1-9][0-9]*$ ]] || { echo "--parallel needs a positive number" >&2; exit 2; }
 
 max_len() {  # target: the longest input the main pass makes
   case "$1" in
@@ -62,30 +66,46 @@ long_seeds() {  # folder
   { head -c 150000 /dev/zero | tr '\0' '\341'; printf ' \342\n\r\n\340'; } >"$1/long-words"
 }
 
-report() {  # target, pass, log, exit code[, executions when the log does not say]
-  local execs cov ft
-  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$3" | tail -1 | grep -o '[0-9]*$')
-  execs="${execs:-${5:-}}"
-  cov=$(grep -o 'cov: [0-9]*' "$3" | tail -1 | grep -o '[0-9]*$')
-  ft=$(grep -o 'ft: [0-9]*' "$3" | tail -1 | grep -o '[0-9]*$')
+report() {  # target, pass, exit code, executions when the logs do not say, log...
+  local target="$1" pass="$2" code="$3" fallback="$4"
+  shift 4
+  local execs=0 cov=0 ft=0 log n
+  for log in "$@"; do
+    # Each process's executions add up; the coverage is the best any process reached.
+    n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
+    execs=$(( execs + ${n:-0} ))
+    n=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
+    [ "${n:-0}" -gt "$cov" ] && cov=$n
+    n=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
+    [ "${n:-0}" -gt "$ft" ] && ft=$n
+  done
+  [ "$execs" -gt 0 ] || execs="${fallback:-?}"
   local finding="none"
-  if [ "$4" -ne 0 ]; then
-    finding="FOUND (exit $4), see $3"
+  if [ "$code" -ne 0 ]; then
+    finding="FOUND (exit $code), see $*"
     failed=1
-    grep -E 'invariant broken|ERROR: |runtime error|SUMMARY|Test unit written|deadly signal|timeout' "$3" | head -8 | sed 's/^/    /'
+    grep -hE 'invariant broken|ERROR: |runtime error|SUMMARY|Test unit written|deadly signal|timeout' "$@" | head -8 | sed 's/^/    /'
   fi
-  summary+=("$(printf '%-11s %-11s execs %-9s cov %-6s ft %-7s findings: %s' "$1" "$2" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$finding")")
+  summary+=("$(printf '%-11s %-11s execs %-9s cov %-6s ft %-7s findings: %s' "$target" "$pass" "$execs" "$cov" "$ft" "$finding")")
 }
 
 fuzz() {  # target, pass, corpus folder, libFuzzer options...
   local target="$1" pass="$2" corpus="$3"
   shift 3
-  local log="$work/$target-$pass.log"
   echo "-- $target: $pass"
   mkdir -p "$artifacts/$target"
-  "$build/tests/fuzz/fuzz_$target" -print_final_stats=1 -timeout=60 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts/$target/" "$@" "$corpus" >"$log" 2>&1
-  report "$target" "$pass" "$log" $?
+  local logs=() pids=() i code=0
+  for (( i = 1; i <= parallel; i++ )); do
+    local log="$work/$target-$pass.log"
+    [ "$parallel" -gt 1 ] && log="$work/$target-$pass-$i.log"
+    logs+=("$log")
+    # The processes share the corpus folder; libFuzzer seeds each from the clock and its process id.
+    "$build/tests/fuzz/fuzz_$target" -print_final_stats=1 -timeout=60 -rss_limit_mb=2048 \
+      -artifact_prefix="$artifacts/$target/" "$@" "$corpus" >"$log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${pids[@]}"; do wait "$i" || code=$?; done
+  report "$target" "$pass" "$code" "" "${logs[@]}"
 }
 
 for target in "${targets[@]}"; do
@@ -97,7 +117,7 @@ for target in "${targets[@]}"; do
     log="$work/$target-regressions.log"
     echo "-- $target: ${#kept[@]} regression inputs"
     "$bin" -timeout=60 "${kept[@]}" >"$log" 2>&1
-    report "$target" regressions "$log" $? ${#kept[@]}
+    report "$target" regressions $? ${#kept[@]} "$log"
   fi
 
   rm -rf "${work:?}/$target"
@@ -105,7 +125,7 @@ for target in "${targets[@]}"; do
   if [ -n "$smoke" ]; then
     fuzz "$target" fuzz "$work/$target" -max_len="$(max_len "$target")" -max_total_time="$smoke"
   else
-    fuzz "$target" fuzz "$work/$target" -max_len="$(max_len "$target")" -runs="$runs"
+    fuzz "$target" fuzz "$work/$target" -max_len="$(max_len "$target")" -runs=$(( (runs + parallel - 1) / parallel ))
   fi
 
   if [ "$target" != layouts ]; then
@@ -114,7 +134,8 @@ for target in "${targets[@]}"; do
       fuzz "$target" long-lines "$work/$target" -max_len=$long_len -len_control=0 \
         -max_total_time=$(( smoke / 4 > 5 ? smoke / 4 : 5 ))
     else
-      fuzz "$target" long-lines "$work/$target" -max_len=$long_len -len_control=0 -runs=$(( runs / 10 > 1000 ? runs / 10 : 1000 ))
+      fuzz "$target" long-lines "$work/$target" -max_len=$long_len -len_control=0 \
+        -runs=$(( (runs / 10 > 1000 ? runs / 10 : 1000) / parallel ))
     fi
   fi
 done
