@@ -69,15 +69,15 @@ long_seeds() {  # folder
 report() {  # target, pass, exit code, executions when the logs do not say, log...
   local target="$1" pass="$2" code="$3" fallback="$4"
   shift 4
-  local execs=0 cov=0 ft=0 log n
+  local execs=0 cov=- ft=- log n
   for log in "$@"; do
     # Each process's executions add up; the coverage is the best any process reached.
     n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
     execs=$(( execs + ${n:-0} ))
     n=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
-    [ "${n:-0}" -gt "$cov" ] && cov=$n
+    [ -n "$n" ] && [ "$n" -gt "${cov/-/0}" ] && cov=$n
     n=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
-    [ "${n:-0}" -gt "$ft" ] && ft=$n
+    [ -n "$n" ] && [ "$n" -gt "${ft/-/0}" ] && ft=$n
   done
   [ "$execs" -gt 0 ] || execs="${fallback:-?}"
   local finding="none"
