@@ -10,6 +10,7 @@
 
 #include "Ansi.h"
 #include "CodePage.h"
+#include "EditorFace.h"
 #include "QtPeers.h"
 #include "QtTestEnvironment.h"
 #include "demo/DemoForm.h"
@@ -28,17 +29,49 @@ TEST(CodePage, EveryByteIsOneUnitAndCrLfIsOneBreak) {
   EXPECT_EQ(FromAnsi("\x98").size(), 1) << "the code page's one unassigned byte still takes one place";
 }
 
-TEST(CodePage, PositionsMapBothWays) {
-  TPositionMap map;
-  map.Reset("ab\r\ncd\r\n");
+TEST(CodePage, TheEditorsFaceReadsBackByteForByte) {
+  struct Case {
+    const char* bytes;
+    const char16_t* face;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a\r\nb", u"a\nb", "a CR LF pair is one paragraph break"},
+      {"a\rb\nc", u"a\u240Db\u240Ac", "a lone CR or LF shows as a mark of its own"},
+      {"\n\r", u"\u240A\u240D", "LF CR is no pair"},
+      {"\r\r\n", u"\u240D\n", "the second CR pairs with the LF"},
+      {"\xA0\x98\xE0", u"\u00A0\uFFFD\u0430", "a no-break space, the unassigned byte, a letter"},
+  };
+  for (const Case& c : cases) {
+    QString face = QString::fromUtf16(c.face);
+    EXPECT_EQ(ToEditorFace(c.bytes), face) << c.why;
+    EXPECT_EQ(FromEditorFace(face), c.bytes) << c.why;
+  }
+  QString withQtBreak = QString("a") + QChar(QChar::ParagraphSeparator) + "b";
+  EXPECT_EQ(FromEditorFace(withQtBreak), "a\r\nb") << "Qt's own paragraph break reads as CR LF";
+}
+
+TEST(EditorFace, PositionsMapBothWaysAndEditsJoinAndSplitPairs) {
+  QTextDocument document;
+  TEditorFace face(&document);
+  face.SetText("ab\r\ncd\r\n");
   struct Case {
     int byte, qt;
   };
   for (Case c : {Case{0, 0}, Case{2, 2}, Case{4, 3}, Case{6, 5}, Case{8, 6}}) {
-    EXPECT_EQ(map.ToQt(c.byte), c.qt) << c.byte;
-    EXPECT_EQ(map.ToByte(c.qt), c.byte) << c.qt;
+    EXPECT_EQ(face.ToQt(c.byte), c.qt) << c.byte;
+    EXPECT_EQ(face.ToByte(c.qt), c.byte) << c.qt;
   }
-  EXPECT_EQ(map.ToQt(3), 2) << "between CR and LF is the start of the break";
+  EXPECT_EQ(face.ToQt(3), 2) << "between CR and LF is the start of the break";
+  EXPECT_EQ(face.ByteCount(), 8);
+  face.Replace(3, 1, "");  // the first LF goes: "ab\rcd\r\n"
+  EXPECT_EQ(FromEditorFace(document.toRawText()), "ab\rcd\r\n");
+  face.Replace(3, 2, "\n");  // "ab\r\n\r\n": the lone CR gets its LF back
+  EXPECT_EQ(FromEditorFace(document.toRawText()), "ab\r\n\r\n");
+  EXPECT_EQ(document.blockCount(), 3);
+  face.Replace(5, 0, "x");  // between the second CR and its LF
+  EXPECT_EQ(FromEditorFace(document.toRawText()), "ab\r\n\rx\n");
+  EXPECT_EQ(face.ToByte(face.ToQt(6)), 6);
 }
 
 class QtFaceTest : public ::testing::Test {

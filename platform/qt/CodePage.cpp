@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 // Built once through the C library's converter; a byte the code page leaves unassigned shows as U+FFFD.
@@ -30,6 +31,16 @@ const std::array<char16_t, 256>& Table() {
   static const std::array<char16_t, 256> table = BuildTable();
   return table;
 }
+
+// UTF-16 unit -> byte; -1 where the code page has no byte for it.
+const std::vector<short>& ReverseTable() {
+  static const std::vector<short> reverse = [] {
+    std::vector<short> r(0x10000, -1);
+    for (int b = 0; b < 256; ++b) r[Table()[b]] = static_cast<short>(b);
+    return r;
+  }();
+  return reverse;
+}
 }  // namespace
 
 QString FromAnsi(const AnsiString& text) {
@@ -52,30 +63,42 @@ QString FromAnsi(const AnsiString& text) {
 
 QString FromAnsiLine(const AnsiString& text) { return FromAnsi(text); }
 
-void TPositionMap::Reset(const AnsiString& text) {
-  pairs_.clear();
-  size_ = static_cast<int>(text.size());
-  for (std::size_t i = text.find('\r'); i != AnsiString::npos; i = text.find('\r', i + 1))
-    if (i + 1 < text.size() && text[i + 1] == '\n') pairs_.push_back(static_cast<int>(i));
-}
-
-int TPositionMap::ToQt(int byte) const {
-  byte = std::clamp(byte, 0, size_);
-  // Pairs that end at or before `byte` each take one unit less in Qt.
-  auto whole = std::upper_bound(pairs_.begin(), pairs_.end(), byte - 2) - pairs_.begin();
-  bool inside = whole < static_cast<long>(pairs_.size()) && pairs_[whole] == byte - 1;
-  return byte - static_cast<int>(whole) - (inside ? 1 : 0);
-}
-
-int TPositionMap::ToByte(int qt) const {
-  // The byte position b with ToQt(b) == qt: count the pairs that start before it.
-  int lo = 0, hi = static_cast<int>(pairs_.size());
-  while (lo < hi) {  // pairs_[i] maps to Qt position pairs_[i] - i
-    int mid = (lo + hi) / 2;
-    if (pairs_[mid] - mid < qt)
-      lo = mid + 1;
-    else
-      hi = mid;
+QString ToEditorFace(const AnsiString& bytes) {
+  const auto& table = Table();
+  QString out;
+  out.reserve(static_cast<qsizetype>(bytes.size()));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      out += QChar('\n');
+      ++i;
+    } else if (b == '\r') {
+      out += QChar(kLoneCr);
+    } else if (b == '\n') {
+      out += QChar(kLoneLf);
+    } else {
+      out += QChar(table[b]);
+    }
   }
-  return std::clamp(qt + lo, 0, size_);
+  return out;
+}
+
+AnsiString FromEditorFace(const QString& face) {
+  const auto& reverse = ReverseTable();
+  AnsiString out;
+  out.reserve(static_cast<std::size_t>(face.size()));
+  for (QChar ch : face) {
+    char16_t u = ch.unicode();
+    if (u == u'\n' || u == QChar::ParagraphSeparator) {
+      out += "\r\n";
+    } else if (u == kLoneCr) {
+      out += '\r';
+    } else if (u == kLoneLf) {
+      out += '\n';
+    } else {
+      // Nothing else reaches the face, but a stray unit must not pass for a byte.
+      out += reverse[u] >= 0 ? static_cast<char>(reverse[u]) : '?';
+    }
+  }
+  return out;
 }

@@ -1,23 +1,18 @@
-// CP1251 bytes <-> UTF-16 for what Qt shows, and byte positions <-> Qt text positions.
-// Every byte maps to exactly one UTF-16 unit; a CR LF pair is one Qt paragraph break.
+// CP1251 bytes <-> UTF-16 for what Qt shows. Every byte is exactly one UTF-16 unit, so positions only
+// move where line breaks are concerned.
 #pragma once
 
 #include <QString>
-#include <vector>
 
 #include "System.h"
 
 QString FromAnsi(const AnsiString& text);       // a CR LF pair or a lone CR or LF becomes '\n'
 QString FromAnsiLine(const AnsiString& text);   // for captions: a lone LF stays a line break
 
-// Byte and Qt positions of one text; rebuilt from the bytes whenever they change.
-class TPositionMap {
- public:
-  void Reset(const AnsiString& text);
-  int ToQt(int byte) const;
-  int ToByte(int qt) const;
-
- private:
-  std::vector<int> pairs_;  // byte index of the CR of each CR LF pair, ascending
-  int size_ = 0;
-};
+// The editor's face. A CR LF pair is one paragraph break; a lone CR or LF (erasing half of a break
+// leaves one) shows as a mark of its own, so every other byte is exactly one character on screen and
+// what the editor shows can be read back byte for byte.
+inline constexpr char16_t kLoneCr = u'\u240D';  // SYMBOL FOR CARRIAGE RETURN
+inline constexpr char16_t kLoneLf = u'\u240A';  // SYMBOL FOR LINE FEED
+QString ToEditorFace(const AnsiString& bytes);
+AnsiString FromEditorFace(const QString& face);  // '\n' and U+2029 (Qt's paragraph break) read as CR LF

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "EditorFace.h"
 #include "Forms.h"
 
 namespace {
@@ -130,36 +131,27 @@ class TMemoPeer : public TQtPeer {
     Edit()->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   }
   void SetText(const AnsiString& text) override {
-    text_ = text;
-    map_.Reset(text_);
     // Qt's word wrapping takes time that grows with the square of an unbroken run's length (a minute
     // for a million letters); such a text wraps anywhere instead, in linear time.
     bool longRun = LongestUnbrokenRun(text) > kLongRun;
     Edit()->setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Edit()->setPlainText(FromAnsi(text));
+    face_.SetText(text);
   }
-  void ReplaceText(int start, int length, const AnsiString& text) override {
-    QTextCursor cursor(Edit()->document());
-    cursor.setPosition(map_.ToQt(start));
-    cursor.setPosition(map_.ToQt(start + length), QTextCursor::KeepAnchor);
-    text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), text);
-    map_.Reset(text_);
-    cursor.insertText(FromAnsi(text));
-  }
+  void ReplaceText(int start, int length, const AnsiString& text) override { face_.Replace(start, length, text); }
   void SetSelection(int start, int length) override {
     QTextCursor cursor(Edit()->document());
-    cursor.setPosition(map_.ToQt(start));
-    cursor.setPosition(map_.ToQt(start + length), QTextCursor::KeepAnchor);
+    cursor.setPosition(face_.ToQt(start));
+    cursor.setPosition(face_.ToQt(start + length), QTextCursor::KeepAnchor);
     Edit()->setTextCursor(cursor);  // also scrolls the caret into view
   }
   int PlaceAt(QWidget* target, QPoint pos) override {
     QPoint inViewport = Edit()->viewport()->mapFromGlobal(target->mapToGlobal(pos));
-    return map_.ToByte(Edit()->cursorForPosition(inViewport).position());
+    return face_.ToByte(Edit()->cursorForPosition(inViewport).position());
   }
   bool MoveCaret(WORD key, int& caret) override {
     if (!Edit()->isVisible()) return false;  // no laid-out lines to follow
     QTextCursor cursor(Edit()->document());
-    cursor.setPosition(map_.ToQt(caret));
+    cursor.setPosition(face_.ToQt(caret));
     int lines = std::max(1, Edit()->viewport()->height() / std::max(1, QFontMetrics(Edit()->font()).lineSpacing()));
     switch (key) {
       case VK_LEFT: cursor.movePosition(QTextCursor::Left); break;
@@ -172,13 +164,12 @@ class TMemoPeer : public TQtPeer {
       case VK_NEXT: cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, lines); break;
       default: caret = -1; return true;
     }
-    caret = map_.ToByte(cursor.position());
+    caret = face_.ToByte(cursor.position());
     return true;
   }
 
  private:
-  AnsiString text_;
-  TPositionMap map_;
+  TEditorFace face_{Edit()->document()};
 };
 
 class TListPeer : public TQtPeer {

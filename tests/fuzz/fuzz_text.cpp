@@ -1,16 +1,23 @@
-// Fuzzes the initial-text file: loads it into a headless editor as start-up does, compares the editor's
-// text with the file's lines worked out here, then selects the current word at a few carets and checks
-// the selection against the rule: the letters right before the caret, else the one byte before it.
+// Fuzzes the initial-text file: loads it into an editor as start-up does, compares the editor's text
+// with the file's lines worked out here, then selects the current word at a few carets and checks the
+// selection against the rule: the letters right before the caret, else the one byte before it.
+// Then the input's raw bytes (lone CRs and LFs included) go into the real window's editor, and a session
+// of typing, erasing, caret moves and word choices, drawn from the input, runs while the editor's Qt
+// face must show exactly the bytes and the selection after every step.
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdint>
 #include <string>
 
 #include "Alphabet.h"
 #include "CurrentWord.h"
+#include "EditorSteps.h"
 #include "Forms.h"
 #include "FuzzSupport.h"
 #include "My.h"
+#include "QtPlatform.h"
 #include "Trie.h"
 
 namespace {
@@ -18,6 +25,12 @@ namespace {
 // A few words, so a selection has something to list; "text.txt" is read from the working folder.
 const char kDictionary[] = "\xEC\xE0\xEC\xE0\n\xEC\xFB\xEB\xE0\n\xF0\xE0\xEC\xF3\n\xCC\xEE\xF1\xEA\xE2\xE0\n\xEA\xF2\xEE-\xF2\xEE\n";
 std::size_t DictionaryWords = 0;
+const char kLayouts[] =
+    "2\n\xD1\xF2\xF0\xEE\xF7\xED\xFB\xE5\n\xCF\xF0\xEE\xEF\xE8\xF1\xED\xFB\xE5\n"
+    "6\n\xE0\xEC\xFB\xEB\xF0\xF3- \n6\n\xC0\xCC\xDB\xCB\xD0\xD3- \n";  // а м ы л р у, in both cases
+int argc = 1;
+char arg0[] = "fuzz_text";
+char* argv[] = {arg0, nullptr};
 
 std::string Lower(const std::string& s) {
   std::string out;
@@ -54,11 +67,39 @@ void CheckCurrentWord(TMemo& memo, TListBox& list, int start, int length) {
     FUZZ_REQUIRE(Lower(items.Get(i)).compare(0, selected.size(), Lower(selected)) == 0);
 }
 
+// The window's editor with the input's bytes as they stand, then a session drawn from the input.
+void RunSession(const std::uint8_t* data, std::size_t size) {
+  ClearDictionary();
+  Form1 = new TForm1;
+  Form1->Show();
+  Form1->Activate();
+  FUZZ_REQUIRE(KeyboardGroup && KeyboardGroup->count == 2);
+  const std::size_t textSize = std::min<std::size_t>(size, 4096);
+  Form1->TEXT->SetText(std::string(reinterpret_cast<const char*>(data), textSize));
+  SelectCurrentWord(Form1->TEXT, Form1->WORDS);
+  FUZZ_REQUIRE(editor_steps::FaceMismatch(Form1->TEXT).empty());
+  // Steps from the input's last bytes backwards, so the text and the session both follow the input.
+  for (std::size_t i = 0; i + 4 <= size && i < 4 * 24; i += 4) {
+    const std::uint8_t* p = data + size - i - 4;
+    editor_steps::RunStep(static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) << 8 | p[3]);
+    FUZZ_REQUIRE(editor_steps::FaceMismatch(Form1->TEXT).empty());
+  }
+  for (Mat* m : KeyboardGroup->layouts) delete m;
+  delete KeyboardGroup;
+  KeyboardGroup = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (chdir(fuzz::ScratchDir().c_str()) != 0) fuzz::Fail(__FILE__, __LINE__, "cannot enter the scratch folder");
   fuzz::WriteInput("dictionary.txt", reinterpret_cast<const std::uint8_t*>(kDictionary), sizeof kDictionary - 1);
+  fuzz::WriteInput("set.inf", reinterpret_cast<const std::uint8_t*>(kLayouts), sizeof kLayouts - 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static TQtPlatform platform(argc, argv);
+  Application->SetErrorBox([](const AnsiString&, const AnsiString&) {});
   ClearDictionary();
   BuildAlphabet();
   for (int c = 0; c < 256; ++c)
@@ -97,5 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckCurrentWord(*memo, *list, end / 3, pick % 7);  // a selection: the caret is at its end
   CheckCurrentWord(*memo, *list, end - 2, 2);         // the last line break selected
   delete form;
+  RunSession(data, size);
   return 0;
 }

@@ -1,0 +1,64 @@
+#include "EditorFace.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+
+#include "CodePage.h"
+
+int TEditorFace::BlockStartByte(int block) const {
+  return document_->findBlockByNumber(block).position() + block;  // each break before it is two bytes
+}
+
+int TEditorFace::ByteCount() const {
+  return document_->characterCount() - 1 + document_->blockCount() - 1;
+}
+
+int TEditorFace::QtOf(int byte, bool& insideBreak) const {
+  byte = std::clamp(byte, 0, ByteCount());
+  // The last block that starts at or before the byte.
+  int lo = 0, hi = document_->blockCount() - 1;
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (BlockStartByte(mid) <= byte)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  insideBreak = lo + 1 < document_->blockCount() && byte == BlockStartByte(lo + 1) - 1;
+  return byte - lo - (insideBreak ? 1 : 0);
+}
+
+int TEditorFace::ToQt(int byte) const {
+  bool inside;
+  return QtOf(byte, inside);
+}
+
+int TEditorFace::ToByte(int qt) const {
+  qt = std::clamp(qt, 0, document_->characterCount() - 1);
+  return qt + document_->findBlock(qt).blockNumber();
+}
+
+void TEditorFace::SetText(const AnsiString& bytes) { document_->setPlainText(ToEditorFace(bytes)); }
+
+void TEditorFace::Replace(int start, int length, const AnsiString& bytes) {
+  start = std::clamp(start, 0, ByteCount());
+  length = std::clamp(length, 0, ByteCount() - start);
+  bool startInside, endInside;
+  int from = QtOf(start, startInside);
+  int to = QtOf(start + length, endInside);
+  if (endInside) ++to;  // the whole break goes; its CR is shown again below
+  // A lone CR just before may pair with an LF the edit brings, a lone LF just after with a CR.
+  if (from > 0 && document_->characterAt(from - 1) == QChar(kLoneCr)) --from;
+  if (document_->characterAt(to) == QChar(kLoneLf)) ++to;
+
+  QTextCursor cursor(document_);
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  AnsiString old = FromEditorFace(cursor.selectedText());
+  int regionStart = ToByte(from);
+  int head = start - regionStart;
+  int tail = static_cast<int>(old.size()) - (head + length);
+  cursor.insertText(ToEditorFace(old.substr(0, head) + bytes + old.substr(old.size() - tail)));
+}
