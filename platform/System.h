@@ -26,6 +26,7 @@ enum : WORD {
   VK_UP = 38,
   VK_RIGHT = 39,
   VK_DOWN = 40,
+  VK_UNKNOWN = 0xFF,  // a key with no code of its own: nothing reads it as anything
 };
 
 // Modifier keys held during a key event.

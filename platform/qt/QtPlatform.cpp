@@ -13,41 +13,11 @@
 
 #include "Ansi.h"
 #include "Forms.h"
+#include "KeyCodes.h"
 #include "QtPeers.h"
 #include "X11Keyboard.h"
 
 namespace {
-
-WORD VirtualKey(int qtKey) {
-  switch (qtKey) {
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    default: break;
-  }
-  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-    return static_cast<WORD>(qtKey);
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<WORD>(112 + (qtKey - Qt::Key_F1));
-  return static_cast<WORD>(qtKey & 0xFF);
-}
-
-bool IsModifier(int qtKey) {
-  return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt ||
-         qtKey == Qt::Key_Meta || qtKey == Qt::Key_AltGr || qtKey == Qt::Key_CapsLock ||
-         qtKey == Qt::Key_Super_L || qtKey == Qt::Key_Super_R;
-}
 
 TShiftState ShiftOf(const QInputEvent* e) {
   TShiftState s;
@@ -84,7 +54,7 @@ class TInputFilter : public QObject {
 
  private:
   static bool Key(TForm* form, QKeyEvent* e) {
-    if (IsModifier(e->key())) return true;
+    if (IsModifierKey(e->key())) return true;
     WORD key = VirtualKey(e->key());
     if (e->type() == QEvent::KeyPress)
       form->KeyDown(key, ShiftOf(e), e->isAutoRepeat());
