@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 
 #include "Exception.h"
 #include "StdCtrls.h"
@@ -92,9 +93,19 @@ class TApplication {
   using ErrorBox = std::function<void(const AnsiString& title, const AnsiString& message)>;
 
   void Initialize() {}
+  // The reference is set before the form's constructor runs, so a form may read its own global while
+  // it is built; it is null again if the constructor throws.
   template <class T>
   void CreateForm(T*& reference) {
-    reference = new T();
+    void* memory = ::operator new(sizeof(T));
+    reference = static_cast<T*>(memory);
+    try {
+      new (memory) T();
+    } catch (...) {
+      reference = nullptr;
+      ::operator delete(memory);
+      throw;
+    }
     forms_.push_back(reference);
   }
   void Run();

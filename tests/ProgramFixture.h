@@ -46,7 +46,7 @@ class ProgramTest : public ::testing::Test {
       delete KeyboardGroup;
       KeyboardGroup = nullptr;
     }
-    delete Form1;
+    Application->DestroyForms();
     Form1 = nullptr;
     workingDir.reset();
   }
@@ -57,7 +57,7 @@ class ProgramTest : public ::testing::Test {
     if (files.text) dir.Write("text.txt", Ansi(*files.text));
     workingDir.emplace(dir.Path());
     ClearDictionary();
-    Form1 = new TForm1;
+    Application->CreateForm(Form1);  // the main form, as the program makes it: Qt's input reaches it
     Form1->Show();
     Form1->Activate();
   }

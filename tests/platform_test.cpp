@@ -361,3 +361,27 @@ TEST_F(PlatformTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+// A form that reads its own global while it is built, as a form may.
+struct TSelfAwareForm;
+TSelfAwareForm* SelfAware = nullptr;
+struct TSelfAwareForm : TForm {
+  TSelfAwareForm() : globalWhileBuilt(reinterpret_cast<void*>(SelfAware)) {}
+  void* globalWhileBuilt;
+};
+struct TFailingForm : TForm {
+  TFailingForm() { throw Exception("no window"); }
+};
+TFailingForm* Failing = nullptr;
+
+TEST(ApplicationTest, CreateFormSetsTheGlobalBeforeTheFormIsBuilt) {
+  Application->CreateForm(SelfAware);
+  EXPECT_EQ(SelfAware->globalWhileBuilt, static_cast<void*>(SelfAware));
+  EXPECT_EQ(Application->MainForm(), SelfAware);
+  EXPECT_THROW(Application->CreateForm(Failing), Exception);
+  EXPECT_EQ(Failing, nullptr) << "a form that could not be built leaves no global behind";
+  Application->DestroyForms();
+  SelfAware = nullptr;
+}
+}  // namespace
