@@ -66,7 +66,9 @@ class TLayoutReader {
     if (KeyWidth(frameWidth_, entry.cols) < 1)
       return Fail(Ansi("у раскладки ") + Number(i) + Ansi(" столько столбцов, что клавиши уже одной точки"));
     char separator;
-    if (!reader_.ReadChar(separator) || !ReadLine(entry.keys))
+    bool read = reader_.ReadChar(separator);
+    entry.line = reader_.LineNumber();  // the key string's first byte is on it
+    if (!read || !ReadLine(entry.keys))
       return Fail(Ansi("файл кончился, не хватает клавиш раскладки ") + Number(i));
     return true;
   }
@@ -86,17 +88,21 @@ class TLayoutReader {
   LayoutFile file_;
 };
 
-// Why the first `m` layouts, built with `m` as the layout count, cannot be used; empty when they can.
-// A prefix that can be used stays usable when shortened, so the longest one is found by halving.
+// Why the first `m` layouts, built with `m` as the layout count, cannot be used, with the line of the
+// layout that breaks the limit; empty when they can. A prefix that can be used stays usable when
+// shortened, so the longest one is found by halving.
 AnsiString PrefixFault(const LayoutFile& file, int m, int frameHeight) {
   long long keys = 0;
   for (int i = 0; i < m; ++i) {
     const LayoutEntry& entry = file.layouts[i];
     int keyCount = static_cast<int>(entry.keys.size());
+    AnsiString where = Ansi("строка ") + std::to_string(entry.line) + ": ";
     keys += keyCount + m + 3;
-    if (keys > kMaxKeys) return Ansi("во всех раскладках вместе больше ") + std::to_string(kMaxKeys) + Ansi(" клавиш");
+    if (keys > kMaxKeys)
+      return where + Ansi("с раскладкой ") + std::to_string(i + 1) + Ansi(" во всех раскладках вместе больше ") +
+             std::to_string(kMaxKeys) + Ansi(" клавиш");
     if (KeyHeight(frameHeight, LayoutRows(entry.cols, keyCount, m)) < 1)
-      return Ansi("у раскладки ") + std::to_string(i + 1) + Ansi(" столько рядов, что клавиши ниже одной точки");
+      return where + Ansi("у раскладки ") + std::to_string(i + 1) + Ansi(" столько рядов, что клавиши ниже одной точки");
   }
   return AnsiString();
 }
@@ -117,7 +123,7 @@ void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight) {
       fault = midFault;
     }
   }
-  if (file.error.empty()) file.error = Ansi("Файл ") + path + ": " + fault + ".";
+  if (file.error.empty()) file.error = Ansi("Файл ") + path + ", " + fault + ".";
   file.layouts.resize(static_cast<std::size_t>(good));
   file.names.resize(static_cast<std::size_t>(good));
 }

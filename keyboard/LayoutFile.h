@@ -11,6 +11,7 @@
 struct LayoutEntry {
   int cols = 0;
   AnsiString keys;  // one key per byte
+  int line = 0;     // the file's line that holds the key string, for messages
 };
 
 struct LayoutFile {

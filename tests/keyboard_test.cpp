@@ -115,6 +115,8 @@ TEST(LayoutFile, KeyboardsTooBigForTheFrameOrTheKeyLimitAreCut) {
   ReadResult low = Read(three, 649, 25);
   EXPECT_EQ(low.names.size(), 0u);
   EXPECT_NE(low.error.find("ниже одной точки"), std::string::npos) << low.error;
+  EXPECT_NE(low.error.find("set.inf, строка 6: у раскладки 1 "), std::string::npos)
+      << "the line of the first layout's keys: " << low.error;
 
   // A hundred layouts of 99 keys each pass the 10,000-key limit long before the end.
   std::string many = "100\n";
@@ -126,6 +128,12 @@ TEST(LayoutFile, KeyboardsTooBigForTheFrameOrTheKeyLimitAreCut) {
   EXPECT_LE(kept * (99 + kept + 3), kMaxKeys);
   EXPECT_GT((kept + 1) * (99 + kept + 1 + 3), kMaxKeys) << "no more layouts cut than needed";
   EXPECT_NE(r.error.find("10000"), std::string::npos) << r.error;
+  // The message names the layout that broke the limit and the line of its keys (layout k's keys stand
+  // on line 101 + 2k, after the count, the hundred names and its column count).
+  std::size_t at = r.error.find("с раскладкой ");
+  ASSERT_NE(at, std::string::npos) << r.error;
+  int k = std::stoi(r.error.substr(at + std::string("с раскладкой ").size()));
+  EXPECT_NE(r.error.find("строка " + std::to_string(101 + 2 * k) + ": "), std::string::npos) << r.error;
 }
 
 // ---- The grid ----
