@@ -14,7 +14,8 @@
 
 TForm1* Form1 = nullptr;
 
-const char* const DictionarySource = "https://wiki.documentfoundation.org/Language_support_of_LibreOffice";
+// The upstream source the Debian word-list package names in its copyright file.
+const char* const DictionarySource = "http://download.documentfoundation.org/libreoffice";
 
 TForm1::TForm1() { Build(); }
 

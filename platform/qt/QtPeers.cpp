@@ -12,6 +12,7 @@
 
 #include "EditorFace.h"
 #include "Forms.h"
+#include "Widgets.h"
 
 namespace {
 const char* const kControlProperty = "fivekeysControl";
@@ -91,20 +92,21 @@ class TCaptionPeer : public TQtPeer {  // buttons and frames: the caption is all
  public:
   using TQtPeer::TQtPeer;
   void SetCaption(const AnsiString& caption) override {
-    if (auto* button = qobject_cast<QPushButton*>(widget_.data())) button->setText(FromAnsiLine(caption));
-    if (auto* box = qobject_cast<QGroupBox*>(widget_.data())) box->setTitle(FromAnsiLine(caption));
+    if (auto* button = dynamic_cast<TKeyButton*>(widget_.data())) button->SetCaption(FromAnsiLine(caption));
+    if (auto* box = dynamic_cast<TFrameBox*>(widget_.data())) box->SetCaption(FromAnsiLine(caption));
   }
 };
 
 class TLabelPeer : public TQtPeer {
  public:
-  TLabelPeer(TControl* control) : TQtPeer(control, new QLabel) {
+  TLabelPeer(TControl* control) : TQtPeer(control, new TWrappingLabel) {
     Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label()->setTextFormat(Qt::PlainText);  // a caption that looks like markup is still just text
   }
-  QLabel* Label() const { return static_cast<QLabel*>(widget_.data()); }
+  TWrappingLabel* Label() const { return static_cast<TWrappingLabel*>(widget_.data()); }
   void SetCaption(const AnsiString& caption) override { Label()->setText(FromAnsiLine(caption)); }
   bool MeasureCaption(const AnsiString& caption, int& width, int& height) override {
-    QSize size = QFontMetrics(Label()->font()).size(0, FromAnsiLine(caption));
+    QSize size = Label()->Measure(FromAnsiLine(caption));
     width = size.width();
     height = size.height();
     return true;
@@ -174,12 +176,12 @@ class TMemoPeer : public TQtPeer {
 
 class TListPeer : public TQtPeer {
  public:
-  TListPeer(TControl* control) : TQtPeer(control, new QListWidget) {
+  TListPeer(TControl* control) : TQtPeer(control, new TWordList) {
     List()->setSelectionMode(QAbstractItemView::SingleSelection);
     List()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     KeepSelectionVisible(List());
   }
-  QListWidget* List() const { return static_cast<QListWidget*>(widget_.data()); }
+  TWordList* List() const { return static_cast<TWordList*>(widget_.data()); }
 
   void SetItems(const std::vector<AnsiString>& items) override {
     List()->clear();
@@ -198,7 +200,10 @@ class TListPeer : public TQtPeer {
       List()->setCurrentRow(index);
     }
   }
-  void SetItemHeight(int height) override { itemHeight_ = height; }
+  void SetItemHeight(int height) override {
+    itemHeight_ = height;
+    List()->itemHeight = height;
+  }
   int PlaceAt(QWidget* target, QPoint pos) override {
     return List()->indexAt(List()->viewport()->mapFromGlobal(target->mapToGlobal(pos))).row();
   }
@@ -250,11 +255,11 @@ std::unique_ptr<TPeer> CreateQtPeer(TControl* control, TControlKind kind) {
   switch (kind) {
     case TControlKind::Form: return std::make_unique<TFormPeer>(control);
     case TControlKind::Button: {
-      auto* button = new QPushButton;
+      auto* button = new TKeyButton;
       button->setAutoDefault(false);
       return std::make_unique<TCaptionPeer>(control, button);
     }
-    case TControlKind::GroupBox: return std::make_unique<TCaptionPeer>(control, new QGroupBox);
+    case TControlKind::GroupBox: return std::make_unique<TCaptionPeer>(control, new TFrameBox);
     case TControlKind::Label: return std::make_unique<TLabelPeer>(control);
     case TControlKind::Memo: return std::make_unique<TMemoPeer>(control);
     case TControlKind::ListBox: return std::make_unique<TListPeer>(control);

@@ -1,0 +1,84 @@
+// The Qt widgets that need drawing of their own so that what they show is whole and exact:
+// captions that shrink or wrap to fit their key, frame titles that fit above the frame's first control,
+// a label that wraps inside its window, and a list that marks the focus even with nothing to select.
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <vector>
+
+// How a caption is laid out in a box: the font and the lines (the caption's own text, cut into lines).
+struct TCaptionFit {
+  QFont font;
+  std::vector<QString> lines;
+  bool fits = true;  // false: even the smallest font on several lines does not fit; the rest is clipped
+};
+
+// The largest font from `font` down to a legible floor at which the caption fits `box` on one line, or
+// else on several lines broken between words; failing both, the floor broken anywhere.
+TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box);
+int LegibleFloor(const QFont& font);  // pixels
+
+// Qt takes '&' in a caption for a mnemonic: it would hide the character and make a shortcut.
+QString WithoutMnemonics(const QString& caption);
+
+class TKeyButton : public QPushButton {
+ public:
+  void SetCaption(const QString& caption);
+  QString Caption() const { return caption_; }
+  QRect CaptionBox() const;  // where the caption may be drawn: inside the focus rectangle
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString caption_;
+  // The last fit, kept: a key repaints far more often than its caption, font or size change.
+  struct {
+    QString caption;
+    QFont font;
+    QSize box;
+    TCaptionFit fit;
+  } fitted_;
+};
+
+class TFrameBox : public QGroupBox {
+ public:
+  void SetCaption(const QString& caption);
+  QString Caption() const { return caption_; }
+  // The title's font: the frame's own, made smaller where the title would reach the first control
+  // inside the frame or pass its sides.
+  QFont TitleFont() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString caption_;
+};
+
+class TWrappingLabel : public QLabel {
+ public:
+  // The size the caption takes, wrapped to stay inside the window, with the font that lets it fit.
+  QSize Measure(const QString& caption) const;
+  TCaptionFit Fit(const QString& caption) const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QSize Room() const;  // from the label's place to the window's right and bottom edges
+};
+
+class TWordList : public QListWidget {
+ public:
+  int itemHeight = 16;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+};
