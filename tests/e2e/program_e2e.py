@@ -291,6 +291,30 @@ def test_held_arrow_moves_one_cell(s, out_dir):
     s.check_clean_stderr()
 
 
+def error_box_showing(program):
+    return bool(program.nodes("alert"))
+
+
+def test_window_comes_back_after_an_error_box(s, out_dir):
+    """Enter in an empty word list shows the index error; once the box is closed with a real key, the
+    window has its keys again, with no window manager to give them back, and the focus where it was."""
+    program = s.program
+    s.press("ТЕКСТ")  # the caret stands after the last line break: nothing to list
+    wait_for(lambda: program.editor()["focused"], what="the editor to have the focus")
+    s.x.keys("Tab")
+    wait_equal(program.list_box, ([], None, True), "the empty list with the focus")
+    for attempt in ("first", "second"):
+        s.x.keys("Return")
+        wait_for(lambda: error_box_showing(program), what=f"the {attempt} error box")
+        check(any(label.startswith("List index out of bounds (-1)") for label in program.labels()),
+              f"the error box's text: {program.labels()}")
+        s.x.keys("Return")  # closes the box, which has the keys while it shows
+        wait_for(lambda: not error_box_showing(program), what=f"the {attempt} error box to close")
+        wait_equal(program.list_box, ([], None, True), f"the list with the focus after the {attempt} box")
+    s.check_clean_stderr()
+
+
 if __name__ == "__main__":
     run_suite("e2e_program", (test_types_a_phrase_and_exits, test_arrows_wrap_around_the_grid,
-                              test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell), start)
+                              test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell,
+                              test_window_comes_back_after_an_error_box), start)
