@@ -100,6 +100,7 @@ class Fivekeys:
 
     def __init__(self, xsession, binary, folder, layouts):
         self.x = xsession
+        self.binary, self.folder = binary, folder
         self.layouts = layouts
         self.current = 0
         self.cursors = [(0, 0)] * len(layouts)
@@ -291,6 +292,35 @@ def test_held_arrow_moves_one_cell(s, out_dir):
     s.check_clean_stderr()
 
 
+def test_captions_are_whole_at_each_resolution(s, out_dir):
+    """At 96, 120 and 192 dpi (the desktop's Xft.dpi) the window grows in proportion, the statistics stay
+    inside it, and the screenshots show every caption whole."""
+    s.program.stop()
+    pyatspi = s.x.pyatspi()
+    try:
+        for dpi in (96, 120, 192):
+            s.x.set_resources(f"Xft.dpi:\t{dpi}\n")
+            program = s.x.launch([s.binary], s.folder, os.path.join(s.folder, f"fivekeys-{dpi}"))
+            window = program.wait_window(TITLE)
+            wait_for(lambda: any(label.startswith("Вершин") for label in program.labels()), what="Info filled")
+            s.x.screenshot(window, os.path.join(out_dir, f"program-{dpi}dpi.png"))
+            geometry = s.x.xdotool("getwindowgeometry", window)
+            x, y = (int(v) for v in geometry.split("Position:")[1].split()[0].split(","))
+            width, height = (int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x"))
+            check_equal((width, height), (round(848 * dpi / 120), round(560 * dpi / 120)),
+                        f"the window's size at {dpi} dpi")
+            info = [n for n in program.nodes("label") if n.name.startswith("Вершин")][0]
+            check_equal(info.name.count("\n"), 3, "the statistics are four lines, however they are shown")
+            box = info.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            check(box.x + box.width <= x + width and box.y + box.height <= y + height,
+                  f"the statistics at {dpi} dpi ({box.x},{box.y} {box.width}x{box.height}) leave the window "
+                  f"({x},{y} {width}x{height})")
+            program.check_no_sanitizer_report()
+            program.stop()
+    finally:
+        s.x.set_resources("")
+
+
 def error_box_showing(program):
     return bool(program.nodes("alert"))
 
@@ -317,4 +347,5 @@ def test_window_comes_back_after_an_error_box(s, out_dir):
 if __name__ == "__main__":
     run_suite("e2e_program", (test_types_a_phrase_and_exits, test_arrows_wrap_around_the_grid,
                               test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell,
-                              test_window_comes_back_after_an_error_box), start)
+                              test_window_comes_back_after_an_error_box,
+                              test_captions_are_whole_at_each_resolution), start)

@@ -365,6 +365,26 @@ class XSession:
         finally:
             x11.XCloseDisplay(dpy)
 
+    def set_resources(self, text):
+        """Sets the X resources that programs read at start-up (what `xrdb` does), e.g. "Xft.dpi:\t192\n"."""
+        x11 = _x11()
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+        dpy = x11.XOpenDisplay(f":{self.display}".encode())
+        if not dpy:
+            raise E2EError("cannot open the display")
+        try:
+            data = text.encode()
+            atom = x11.XInternAtom(dpy, b"RESOURCE_MANAGER", 0)
+            x11.XChangeProperty(dpy, x11.XDefaultRootWindow(dpy), atom, 31, 8, 0, data, len(data))  # XA_STRING
+            x11.XSync(dpy, 0)
+        finally:
+            x11.XCloseDisplay(dpy)
+
     def screenshot(self, window, path):
         subprocess.run(["import", "-window", str(window), path], env=self.env, check=True, timeout=60,
                        capture_output=True)
