@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev fonts-liberation
+  qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev
   hunspell-ru
   xvfb xauth xdotool imagemagick

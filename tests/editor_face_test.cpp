@@ -35,11 +35,11 @@ TEST_F(EditorFaceTest, ErasingHalfALineBreakShowsWhatIsLeft) {
   ASSERT_EQ(Selected(), "\n");
   Click("<-");
   EXPECT_EQ(Text(), "раз\rдва\r\n");
-  EXPECT_EQ(Face(), Shown("раз\u240Dдва\n"));
+  EXPECT_EQ(Face(), Shown("раз\u23CEдва\n"));
   EXPECT_EQ(FaceMismatch(Form1->TEXT), "") << "the lone CR is selected and shown selected";
   Click("г");
   EXPECT_EQ(Text(), "раз\rгдва\r\n");
-  EXPECT_EQ(Face(), Shown("раз\u240Dгдва\n")) << "the д the program holds stays on screen";
+  EXPECT_EQ(Face(), Shown("раз\u23CEгдва\n")) << "the д the program holds stays on screen";
   EXPECT_EQ(FaceMismatch(Form1->TEXT), "");
   Click("<-");
   Click("<-");
@@ -53,7 +53,7 @@ TEST_F(EditorFaceTest, ErasingTheLastLineBreakLeavesAVisibleSelection) {
   SelectCurrentWord(Form1->TEXT, Form1->WORDS);  // the LF before the caret, at the very end
   Click("<-");
   EXPECT_EQ(Text(), "раз\r");
-  EXPECT_EQ(Face(), Shown("раз\u240D"));
+  EXPECT_EQ(Face(), Shown("раз\u23CE"));
   EXPECT_EQ(Selected(), "\r");
   EXPECT_EQ(FaceMismatch(Form1->TEXT), "");
   Click("<-");
@@ -64,7 +64,7 @@ TEST_F(EditorFaceTest, ErasingTheLastLineBreakLeavesAVisibleSelection) {
 TEST_F(EditorFaceTest, ACrAndAnLfThatMeetPairUpOnScreen) {
   StartWith("");
   Form1->TEXT->SetText("a\rb\n");
-  EXPECT_EQ(Face(), Shown("a\u240Db\u240A"));
+  EXPECT_EQ(Face(), Shown("a\u23CEb\u2193"));
   Form1->TEXT->SetSelStart(2);
   Form1->TEXT->SetSelLength(1);
   Form1->TEXT->SetSelText("");  // "a\r\n": the lone CR and the lone LF are one line break now
@@ -72,7 +72,7 @@ TEST_F(EditorFaceTest, ACrAndAnLfThatMeetPairUpOnScreen) {
   EXPECT_EQ(FaceMismatch(Form1->TEXT), "");
   Form1->TEXT->SetSelStart(2);  // between the CR and the LF
   Form1->TEXT->SetSelText("x");
-  EXPECT_EQ(Face(), Shown("a\u240Dx\u240A")) << "a pair split in two shows both halves";
+  EXPECT_EQ(Face(), Shown("a\u23CEx\u2193")) << "a pair split in two shows both halves";
   EXPECT_EQ(FaceMismatch(Form1->TEXT), "");
 }
 

@@ -37,9 +37,9 @@ TEST(CodePage, TheEditorsFaceReadsBackByteForByte) {
   };
   const Case cases[] = {
       {"a\r\nb", u"a\nb", "a CR LF pair is one paragraph break"},
-      {"a\rb\nc", u"a\u240Db\u240Ac", "a lone CR or LF shows as a mark of its own"},
-      {"\n\r", u"\u240A\u240D", "LF CR is no pair"},
-      {"\r\r\n", u"\u240D\n", "the second CR pairs with the LF"},
+      {"a\rb\nc", u"a\u23CEb\u2193c", "a lone CR or LF shows as a mark of its own"},
+      {"\n\r", u"\u2193\u23CE", "LF CR is no pair"},
+      {"\r\r\n", u"\u23CE\n", "the second CR pairs with the LF"},
       {"\xA0\x98\xE0", u"\u00A0\uFFFD\u0430", "a no-break space, the unassigned byte, a letter"},
   };
   for (const Case& c : cases) {

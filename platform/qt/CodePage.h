@@ -11,8 +11,9 @@ QString FromAnsiLine(const AnsiString& text);   // for captions: a lone LF stays
 
 // The editor's face. A CR LF pair is one paragraph break; a lone CR or LF (erasing half of a break
 // leaves one) shows as a mark of its own, so every other byte is exactly one character on screen and
-// what the editor shows can be read back byte for byte.
-inline constexpr char16_t kLoneCr = u'\u240D';  // SYMBOL FOR CARRIAGE RETURN
-inline constexpr char16_t kLoneLf = u'\u240A';  // SYMBOL FOR LINE FEED
+// what the editor shows can be read back byte for byte. The marks are in no code page 1251 byte, and
+// DejaVu Sans (fonts-dejavu-core) draws them where the window's face has no glyph.
+inline constexpr char16_t kLoneCr = u'\u23CE';  // RETURN SYMBOL
+inline constexpr char16_t kLoneLf = u'\u2193';  // DOWNWARDS ARROW
 QString ToEditorFace(const AnsiString& bytes);
 AnsiString FromEditorFace(const QString& face);  // '\n' and U+2029 (Qt's paragraph break) read as CR LF
