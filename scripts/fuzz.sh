@@ -56,6 +56,7 @@ mkdir -p "$work/tmp" "$artifacts"
 export TMPDIR="$work/tmp"  # the targets' scratch folders, left behind by a crash, stay in the build
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan.supp}"
 
 failed=0
 summary=()
