@@ -23,3 +23,4 @@ echo "== sanitizer build =="
 run_suite "$root/build-asan" -DFIVEKEYS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "== fuzz targets, a short run each =="
 "$root/scripts/fuzz.sh" --smoke 20
+/usr/bin/python3 "$root/tests/package/package_test.py"  # builds the .deb, unpacks it, starts it as its menu entry says

@@ -1,0 +1,270 @@
+#!/usr/bin/python3
+"""The Debian package as a user gets it.
+
+Usage: package_test.py [PACKAGE.deb]
+
+Without an argument the package is built first with scripts/package.sh. The checks read its file list and
+control fields, unpack it into a scratch root with dpkg -x, validate the menu entry, and start the unpacked
+program the way the menu entry says (its Exec, in its Path) in a private X session, reading the default
+dictionary's counts back from the window through the accessibility bus.
+"""
+
+import configparser
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from xsession import E2EError, Runner, XSession, check, check_equal, wait_equal  # noqa: E402
+
+TITLE = "Набор текста пятью клавишами"
+ALPHABET = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя-"
+DATA = os.path.join(ROOT, "data")
+ENTRY = "usr/share/applications/fivekeys.desktop"
+DATA_FILES = ("set.inf", "text.txt", "dictionary.txt")  # what the program reads from its working folder
+
+# A dependency on any of these would drag build tools onto a user's machine.
+BUILD_TOOLS = {"cmake", "ninja-build", "make", "g++", "gcc", "clang", "pkg-config", "dpkg-dev", "file",
+               "desktop-file-utils", "hunspell-ru", "qt6-base-dev-tools", "libgtest-dev", "xvfb"}
+
+
+def run(*argv, **kw):
+    return subprocess.run(argv, check=True, capture_output=True, text=True, **kw).stdout
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        found = re.search(r"project\(fivekeys\s+VERSION\s+([0-9.]+)", f.read())
+    check(found, "no VERSION in the top-level project() call")
+    return found.group(1)
+
+
+def expected_files():
+    """Every regular file the package should hold, with its mode: the program, its data, the menu entry, the
+    icon and the licence texts; the layouts folder only when the source tree has one."""
+    files = {
+        "usr/bin/fivekeys": "-rwxr-xr-x",
+        ENTRY: "-rw-r--r--",
+        "usr/share/icons/hicolor/scalable/apps/fivekeys.svg": "-rw-r--r--",
+        "usr/share/doc/fivekeys/LICENSE": "-rw-r--r--",
+        "usr/share/doc/fivekeys/copyright": "-rw-r--r--",
+    }
+    for name in DATA_FILES:
+        files["usr/share/fivekeys/" + name] = "-rw-r--r--"
+    layouts = os.path.join(DATA, "layouts")
+    for folder, _, names in os.walk(layouts):
+        for name in names:
+            rel = os.path.relpath(os.path.join(folder, name), layouts)
+            files["usr/share/fivekeys/layouts/" + rel] = "-rw-r--r--"
+    return files
+
+
+def read_entry(path):
+    parser = configparser.ConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str  # keys are case-sensitive
+    parser.read(path, encoding="utf-8")
+    check(parser.has_section("Desktop Entry"), f"{path} has no [Desktop Entry] group")
+    return parser["Desktop Entry"]
+
+
+def depends(deb):
+    """The package names of the Depends field, alternatives included, without their versions."""
+    field = run("dpkg-deb", "-f", deb, "Depends")
+    return {alt.split("(")[0].strip() for item in field.split(",") for alt in item.split("|") if alt.strip()}
+
+
+def owner_of(path):
+    """The installed Debian package that holds path. Debian 12 merges /lib into /usr/lib, and dpkg knows a
+    file by the one name its package gave it, so every spelling is asked for."""
+    names = {path, os.path.realpath(path)}
+    names |= {"/usr" + n for n in names if n.startswith("/lib")} | {n[4:] for n in names if n.startswith("/usr/lib")}
+    for name in sorted(names):
+        found = subprocess.run(["dpkg-query", "-S", name], capture_output=True, text=True)
+        if found.returncode == 0:
+            return found.stdout.split(":")[0]
+    raise E2EError(f"no installed package holds {path}")
+
+
+def field(deb, name):
+    return run("dpkg-deb", "-f", deb, name).strip()
+
+
+def dictionary_counts(path):
+    """The statistics the program shows for a dictionary: trie nodes (the distinct prefixes of the
+    lower-cased words, the empty one included) and distinct words, case ignored."""
+    with open(path, encoding="cp1251", newline="") as f:
+        words = {line.replace("\r", "").lower() for line in f.read().split("\n")} - {""}
+    strange = sorted(w for w in words if any(ch not in ALPHABET for ch in w))
+    check(not strange, f"the dictionary holds words with other characters than letters: {strange[:5]}")
+    nodes = len({w[:i] for w in words for i in range(len(w) + 1)})
+    return nodes, len(words)
+
+
+class Package:
+    """The package file, its unpacked tree and a folder for the test's output."""
+
+    def __init__(self, deb, root, out_dir):
+        self.deb, self.root, self.out_dir = deb, root, out_dir
+
+    def path(self, installed):
+        return os.path.join(self.root, installed.lstrip("/"))
+
+    def entry(self):
+        return read_entry(self.path(ENTRY))
+
+
+# ---- the tests ----
+
+def test_file_list_and_modes(p):
+    listed = {}
+    for line in run("dpkg-deb", "-c", p.deb).splitlines():
+        mode, owner, _size, _date, _time, name = line.split(None, 5)
+        check(owner == "root/root", f"{name} belongs to {owner}, not root/root")
+        if not mode.startswith("d"):
+            listed[name.removeprefix("./")] = mode
+    expected = expected_files()
+    missing, extra = sorted(expected.keys() - listed.keys()), sorted(listed.keys() - expected.keys())
+    check(not missing and not extra, f"package files: missing {missing}, unexpected {extra}")
+    for name, mode in expected.items():
+        check_equal(listed[name], mode, f"mode of {name}")
+    # The data go in as shipped: a changed byte would change what the program reads.
+    for name in [n for n in expected if n.startswith("usr/share/fivekeys/")]:
+        with open(p.path(name), "rb") as got, open(os.path.join(DATA, name.removeprefix("usr/share/fivekeys/")),
+                                                   "rb") as want:
+            check(got.read() == want.read(), f"{name} differs from the source tree's data/")
+
+
+def test_control_fields(p):
+    version, arch = field(p.deb, "Version"), field(p.deb, "Architecture")
+    check_equal(version, project_version(), "the package's version")
+    check_equal(arch, run("dpkg", "--print-architecture").strip(), "the package's architecture")
+    check_equal(os.path.basename(p.deb), f"fivekeys_{version}_{arch}.deb", "the package's file name")
+    check_equal(field(p.deb, "Package"), "fivekeys", "the package's name")
+
+
+def test_dependencies_are_what_runs_it(p):
+    deps = depends(p.deb)
+    binary = p.path("usr/bin/fivekeys")
+    # The libraries the binary names itself, found where the dynamic loader finds them.
+    linked = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", run("readelf", "-d", binary))
+    resolved = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", binary), re.M))
+    check("libQt6Widgets.so.6" in linked and "libQt6Gui.so.6" in linked, f"Qt is not among the linked: {linked}")
+    # Each row: a file the running program needs, and why.
+    needed = [(resolved.get(name, name), f"the linked library {name}") for name in linked]
+    qt_plugins = os.path.join(os.path.dirname(resolved["libQt6Gui.so.6"]), "qt6", "plugins")
+    needed += [
+        (os.path.join(qt_plugins, "platforms", "libqxcb.so"), "the X11 platform plugin Qt loads at start-up"),
+        ("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", "the window's font, asked for by name"),
+    ]
+    for path, why in needed:
+        package = owner_of(path)
+        check(package in deps, f"{why}: {path} comes with {package}, which is not in Depends {sorted(deps)}")
+    tools = sorted(d for d in deps if d in BUILD_TOOLS or d.endswith(("-dev", "-dbg", "-dev-tools")))
+    check(not tools, f"build tools among the dependencies: {tools}")
+
+
+def test_binary_is_stripped_and_has_no_build_paths(p):
+    binary = p.path("usr/bin/fivekeys")
+    check(", stripped" in run("file", "-b", binary), "the installed program is not stripped")
+    dynamic = run("readelf", "-d", binary)
+    check("RPATH" not in dynamic and "RUNPATH" not in dynamic, f"the installed program has a library path:\n"
+          + "\n".join(line for line in dynamic.splitlines() if "PATH" in line))
+
+
+def test_menu_entry_starts_the_program_in_its_data(p):
+    result = subprocess.run(["desktop-file-validate", p.path(ENTRY)], capture_output=True, text=True)
+    check(result.returncode == 0 and not result.stdout.strip(),
+          f"desktop-file-validate: {result.stdout}{result.stderr}")
+    entry = p.entry()
+    check_equal((entry.get("Type"), entry.get("Exec"), entry.get("Path"), entry.get("Icon")),
+                ("Application", "fivekeys", "/usr/share/fivekeys", "fivekeys"), "(Type, Exec, Path, Icon)")
+    command = shlex.split(entry["Exec"])[0]
+    check(os.access(p.path("usr/bin/" + command), os.X_OK), f"Exec's {command} is not in the package's bin/")
+    for name in DATA_FILES:
+        check(os.path.isfile(os.path.join(p.path(entry["Path"]), name)), f"no {name} in the entry's Path")
+    icon = p.path(f"usr/share/icons/hicolor/scalable/apps/{entry['Icon']}.svg")
+    svg = ElementTree.parse(icon).getroot()
+    check_equal(svg.tag, "{http://www.w3.org/2000/svg}svg", "the icon's root element")
+    check(svg.get("viewBox") and len(list(svg.iter())) > 3, "the icon has no viewBox or draws nothing")
+
+
+def test_licence_texts(p):
+    doc = p.path("usr/share/doc/fivekeys")
+    with open(os.path.join(ROOT, "LICENSE")) as ours, open(os.path.join(doc, "LICENSE")) as shipped:
+        check(ours.read() == shipped.read(), "the shipped LICENSE differs from the repository's")
+    with open(os.path.join(doc, "copyright")) as f:
+        copyright_text = f.read()
+    # The word list's licence asks for its notice and for modified versions to be marked as such.
+    with open("/usr/share/doc/hunspell-ru/copyright") as f:
+        paragraph = re.search(r"Files: dictionaries/ru_RU/\*\n(.*?)(?:\n\n|\Z)", f.read(), re.S)
+    check(paragraph, "the ru_RU paragraph is not in hunspell-ru's copyright file")
+    for line in paragraph.group(1).splitlines():
+        check(line in copyright_text, f"the word list's notice lacks the line {line!r}")
+    check("dictionary.txt" in copyright_text and "is a modified version" in copyright_text,
+          "the copyright file does not mark the dictionary as a modified version")
+    with open(os.path.join(ROOT, "LICENSE")) as f:
+        for line in filter(None, (line.strip() for line in f)):
+            check(" " + line + "\n" in copyright_text, f"our licence in the copyright file lacks {line!r}")
+
+
+def test_program_starts_from_the_menu_entry(p):
+    entry = p.entry()
+    workdir = p.path(entry["Path"])
+    nodes, words = dictionary_counts(os.path.join(DATA, "dictionary.txt"))  # the default one, as made at set-up
+    with open(os.path.join(DATA, "text.txt"), encoding="cp1251", newline="") as f:
+        start_text = f.read().replace("\r", "").rstrip("\n")
+    with XSession() as session:
+        # The menu runs Exec through PATH; the unpacked bin/ comes first, so it is the one found.
+        session.env["PATH"] = p.path("usr/bin") + os.pathsep + session.env.get("PATH", os.defpath)
+        program = session.launch(shlex.split(entry["Exec"]), workdir, os.path.join(p.out_dir, "fivekeys"))
+        try:
+            window = program.wait_window(TITLE)
+            check_equal(os.readlink(f"/proc/{program.proc.pid}/exe"), p.path("usr/bin/fivekeys"),
+                        "the program started")
+            expected = f"Вершин в дереве: {nodes};\nСлов в словаре: {words};"
+            wait_equal(lambda: next((label[:len(expected)] for label in program.labels()
+                                     if label.startswith("Вершин")), None), expected, "the statistics label")
+            wait_equal(lambda: program.editor()["text"].rstrip("\n"), start_text, "the editor's initial text")
+            check(program.focused_button() is not None, "no key of the keyboard has the focus")
+            session.screenshot(window, os.path.join(p.out_dir, "installed.png"))
+            check(program.proc.poll() is None, f"the program ended early; stderr:\n{program.errors()}")
+        finally:
+            program.stop()
+
+
+TESTS = (test_file_list_and_modes, test_control_fields, test_dependencies_are_what_runs_it,
+         test_binary_is_stripped_and_has_no_build_paths, test_menu_entry_starts_the_program_in_its_data,
+         test_licence_texts, test_program_starts_from_the_menu_entry)
+
+
+def main():
+    if len(sys.argv) > 2:
+        sys.exit("usage: package_test.py [PACKAGE.deb]")
+    runner = Runner("package_test")
+    if len(sys.argv) == 2:
+        deb = os.path.abspath(sys.argv[1])
+    else:
+        built = subprocess.run([os.path.join(ROOT, "scripts", "package.sh")], stdout=subprocess.PIPE, text=True)
+        print(built.stdout, end="", flush=True)
+        if built.returncode != 0:
+            runner.abort(E2EError(f"scripts/package.sh failed with exit code {built.returncode}"))
+        deb = built.stdout.strip().splitlines()[-1]
+    out_dir = os.path.join(os.path.dirname(deb), "package-test")
+    os.makedirs(out_dir, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="fivekeys-root.") as root:
+        unpacked = subprocess.run(["dpkg", "-x", deb, root], capture_output=True, text=True)
+        if unpacked.returncode != 0:
+            runner.abort(E2EError(f"dpkg -x {deb}: {unpacked.stderr.strip()}"))
+        package = Package(deb, root, out_dir)
+        for test in TESTS:
+            runner.run(test.__name__, test, package)
+    runner.finish()
+
+
+if __name__ == "__main__":
+    main()
