@@ -160,6 +160,7 @@ def test_dependencies_are_what_runs_it(p):
     needed += [
         (os.path.join(qt_plugins, "platforms", "libqxcb.so"), "the X11 platform plugin Qt loads at start-up"),
         ("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", "the window's font, asked for by name"),
+        ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "the marks of a lone CR or LF in the editor"),
     ]
     for path, why in needed:
         package = owner_of(path)
