@@ -43,27 +43,9 @@ const std::vector<short>& ReverseTable() {
 }
 }  // namespace
 
-QString FromAnsi(const AnsiString& text) {
-  const auto& table = Table();
-  QString out;
-  out.reserve(static_cast<qsizetype>(text.size()));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += QChar('\n');
-      ++i;
-    } else if (b == '\r' || b == '\n') {
-      out += QChar('\n');
-    } else {
-      out += QChar(table[b]);
-    }
-  }
-  return out;
-}
-
-QString FromAnsiLine(const AnsiString& text) { return FromAnsi(text); }
-
-QString ToEditorFace(const AnsiString& bytes) {
+namespace {
+// Every byte is one unit but a CR LF pair, which is one '\n'; a lone CR or LF becomes the unit given.
+QString Decode(const AnsiString& bytes, char16_t loneCr, char16_t loneLf) {
   const auto& table = Table();
   QString out;
   out.reserve(static_cast<qsizetype>(bytes.size()));
@@ -73,15 +55,22 @@ QString ToEditorFace(const AnsiString& bytes) {
       out += QChar('\n');
       ++i;
     } else if (b == '\r') {
-      out += QChar(kLoneCr);
+      out += QChar(loneCr);
     } else if (b == '\n') {
-      out += QChar(kLoneLf);
+      out += QChar(loneLf);
     } else {
       out += QChar(table[b]);
     }
   }
   return out;
 }
+}  // namespace
+
+QString FromAnsi(const AnsiString& text) { return Decode(text, u'\n', u'\n'); }
+
+QString FromAnsiLine(const AnsiString& text) { return FromAnsi(text); }
+
+QString ToEditorFace(const AnsiString& bytes) { return Decode(bytes, kLoneCr, kLoneLf); }
 
 AnsiString FromEditorFace(const QString& face) {
   const auto& reverse = ReverseTable();
