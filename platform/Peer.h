@@ -23,6 +23,9 @@ class TPeer {
   virtual void SetFont(const TFont& font) {}
   virtual void TakeFocus() {}  // the layer moved its focus here
   virtual void DropFocus() {}  // the layer moved its focus to the form itself
+  // What a screen reader says for the control; empty: its caption.
+  virtual void SetAccessibleName(const AnsiString& name) {}
+  virtual void SetAccessibleDescription(const AnsiString& description) {}
   // Sizes a caption would take; false when the backend cannot tell.
   virtual bool MeasureCaption(const AnsiString& caption, int& width, int& height) { return false; }
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "Accessibility.h"
 #include "Forms.h"
 
 namespace {
@@ -41,6 +42,7 @@ TControl* ControlOf(QWidget* widget) {
 TQtPeer::TQtPeer(TControl* control, QWidget* widget) : control_(control), widget_(widget) {
   widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control)));
   widget_->setFocusPolicy(Qt::NoFocus);  // only the layer moves the focus
+  InstallAccessibility();
 }
 
 TQtPeer::~TQtPeer() {
@@ -74,6 +76,12 @@ void TQtPeer::TakeFocus() { widget_->setFocus(Qt::TabFocusReason); }
 void TQtPeer::DropFocus() {
   if (widget_->hasFocus()) widget_->clearFocus();
   if (QWidget* window = widget_->window(); window && window != widget_) window->setFocus(Qt::OtherFocusReason);
+}
+
+void TQtPeer::SetAccessibleName(const AnsiString& name) { widget_->setAccessibleName(FromAnsiLine(name)); }
+
+void TQtPeer::SetAccessibleDescription(const AnsiString& description) {
+  widget_->setAccessibleDescription(FromAnsiLine(description));
 }
 
 namespace {
