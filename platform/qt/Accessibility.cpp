@@ -99,8 +99,10 @@ class TKeyAccessible : public QAccessibleWidget {
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
+    // Whether it may hold the focus at all, not whether it can right now: readers cache this state and
+    // hear of no change to it when a layout is shown again.
     TControl* control = ControlOf(widget());
-    if (control && control->CanFocus()) s.focusable = true;
+    if (control && control->Focusable()) s.focusable = true;
     return s;
   }
 };
