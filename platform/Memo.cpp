@@ -70,10 +70,12 @@ void TMemo::SetSelText(const AnsiString& text) {
   // Never cut between the two bytes of a line break: the backend shows each half alone as a break.
   while (same > 0 && was[same - 1] == '\r') --same;
   while (sameEnd > 0 && was[old - sameEnd] == '\n') --sameEnd;
+  std::size_t removed = old - same - sameEnd;
+  if (!updating_ && removed > 0) Peer().NoteRemovedText(text_.substr(static_cast<std::size_t>(start) + same, removed));
   text_.replace(static_cast<std::size_t>(start), old, text);
   if (!updating_) {
     AnsiString changed = text.substr(same, size - same - sameEnd);
-    Peer().ReplaceText(start + static_cast<int>(same), static_cast<int>(old - same - sameEnd), changed);
+    Peer().ReplaceText(start + static_cast<int>(same), static_cast<int>(removed), changed);
   }
   Select(start + static_cast<int>(size), 0);
 }

@@ -84,6 +84,43 @@ void QueueFlush() {
   QMetaObject::invokeMethod(qApp, &FlushAccessibleFocus, Qt::QueuedConnection);
 }
 
+// ---- The editor ----
+
+struct TRemoved {
+  QPointer<QWidget> editor;
+  QString text;
+};
+
+TRemoved& Removed() {
+  static TRemoved removed;
+  return removed;
+}
+
+// Qt's own text-changed event with the removed text filled in, when it is the change that was noted.
+bool ForwardWithRemovedText(QAccessibleEvent* event, QWidget* widget) {
+  TRemoved& removed = Removed();
+  if (removed.editor != widget) return false;
+  QString text = std::exchange(removed.text, QString());
+  removed.editor = nullptr;
+  if (event->type() == QAccessible::TextRemoved) {
+    auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+    if (e->textRemoved().size() != text.size()) return false;
+    QAccessibleTextRemoveEvent filled(widget, e->changePosition(), text);
+    filled.setCursorPosition(e->cursorPosition());
+    Forward(&filled);
+    return true;
+  }
+  if (event->type() == QAccessible::TextUpdated) {
+    auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+    if (e->textRemoved().size() != text.size()) return false;
+    QAccessibleTextUpdateEvent filled(widget, e->changePosition(), text, e->textInserted());
+    filled.setCursorPosition(e->cursorPosition());
+    Forward(&filled);
+    return true;
+  }
+  return false;
+}
+
 // ---- Keys ----
 
 // A key: a push button that says it can take the focus (the layer gives it; Qt's focus policy stays
@@ -138,6 +175,9 @@ void Filter(QAccessibleEvent* event) {
     return;
   }
   if (NotShown(widget, control)) return;
+  auto type = event->type();
+  if ((type == QAccessible::TextRemoved || type == QAccessible::TextUpdated) && ForwardWithRemovedText(event, widget))
+    return;
   if (event->type() == QAccessible::ObjectShow) widget->setProperty(kShownProperty, true);
   Forward(event);
 }
@@ -153,6 +193,11 @@ void InstallAccessibility() {
 }
 
 void SetAccessibilitySink(TAccessibilitySink sink) { Sink() = std::move(sink); }
+
+void NoteRemovedEditorText(QWidget* editor, const QString& removed) {
+  Removed().editor = editor;
+  Removed().text = removed;
+}
 
 void FlushAccessibleFocus() {
   TFocusState& state = Focus();

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QString;
+class QWidget;
 
 // Installs the glue; the first peer does it, later calls do nothing.
 void InstallAccessibility();
@@ -15,6 +17,9 @@ void InstallAccessibility();
 // Where the events that get through go; empty (the default) is Qt's bridge. Tests record them here.
 using TAccessibilitySink = std::function<void(QAccessibleEvent* event)>;
 void SetAccessibilitySink(TAccessibilitySink sink);
+
+// The text the editor's next change removes: Qt reports only its length (as spaces), a reader wants it.
+void NoteRemovedEditorText(QWidget* editor, const QString& removed);
 
 // Announces the focus now if a change is waiting (otherwise that happens once the current input is done).
 void FlushAccessibleFocus();

@@ -84,6 +84,8 @@ void TQtPeer::SetAccessibleDescription(const AnsiString& description) {
   widget_->setAccessibleDescription(FromAnsiLine(description));
 }
 
+void TQtPeer::NoteRemovedText(const AnsiString& removed) { NoteRemovedEditorText(widget_, FromAnsi(removed)); }
+
 namespace {
 
 // Draws the selection of a widget without Qt's focus as it is drawn with it.

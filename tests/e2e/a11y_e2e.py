@@ -162,7 +162,7 @@ def test_a_reader_follows_every_press(r, out_dir):
         r.type(letter)
     r.go("<-")
     new = r.step("Return", lambda e: e["type"] == "object:text-changed:delete", "the erased letter")
-    check_equal((new[-1]["detail2"], new[-1]["source"]["role"]), (1, "text"), "one character erased from the text")
+    check_equal((new[-1]["data"], new[-1]["source"]["role"]), ("а", "text"), "the letter erased from the text")
     r.type("а")
     r.type(" ")
 
@@ -190,8 +190,8 @@ def test_a_reader_follows_every_press(r, out_dir):
     check_equal((new[-1]["source"]["name"], new[-1]["source"]["role"]), ("привал", "list item"), "after Down")
     # Enter takes the word in place of the typed part, and the focus is back on the key.
     new = r.step("Return", lambda e: is_focus(e, role="push button"), "the focus back on the keyboard")
-    inserted = [e["data"] for e in new if e["type"] == "object:text-changed:insert"]
-    check_equal(inserted, ["привал"], "text inserted by choosing привал in place of Пр")
+    changes = [(e["type"].split(":")[-1], e["data"]) for e in new if e["type"].startswith("object:text-changed:")]
+    check_equal(changes, [("delete", "Пр"), ("insert", "привал")], "choosing привал in place of Пр")
     check_equal(new[-1]["source"]["name"], "СЛОВА", "the key focused after the choice")
     counts = [e["source"]["name"] for e in new if e["type"] == "object:property-change:accessible-name"
               and e["source"]["role"] == "list"]
