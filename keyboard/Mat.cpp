@@ -23,9 +23,10 @@ AnsiString SpokenName(const MButton* key, const Group* group) {
   return key->Caption();
 }
 
-// Where the key stands, so that the grid can be learnt by ear.
-AnsiString SpokenPlace(const MButton* key) {
-  return Ansi("Ряд ") + std::to_string(key->row + 1) + Ansi(", столбец ") + std::to_string(key->col + 1);
+// Where the key stands, so that the grid can be learnt by ear, and in which layout: a capital and a small
+// letter sound alike, and after a switch this is how the new layout is heard.
+AnsiString SpokenPlace(const MButton* key, const AnsiString& layout) {
+  return layout + Ansi(": ряд ") + std::to_string(key->row + 1) + Ansi(", столбец ") + std::to_string(key->col + 1);
 }
 }  // namespace
 
@@ -66,7 +67,7 @@ Mat::Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBo
       key->OnClick = commandHandlers[d];
     }
     if (AnsiString spoken = SpokenName(key, group); spoken != key->Caption()) key->SetAccessibleName(spoken);
-    key->SetAccessibleDescription(SpokenPlace(key));
+    key->SetAccessibleDescription(SpokenPlace(key, name));
   }
 }
 

@@ -49,8 +49,10 @@ TEST_F(AccessibilityTest, KeysSayWhatTheyDoAndWhereTheyStand) {
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Button);
     EXPECT_EQ(iface->text(QAccessible::Name), Q(c.name));
-    EXPECT_EQ(iface->text(QAccessible::Description),
-              Q("Ряд %1, столбец %2").arg(c.row + 1).arg(c.col + 1));
+    EXPECT_EQ(iface->text(QAccessible::Description), Q("%1: ряд %2, столбец %3")
+                                                         .arg(Q(c.layout == 0 ? "Строчные" : "Прописные"))
+                                                         .arg(c.row + 1)
+                                                         .arg(c.col + 1));
     EXPECT_TRUE(iface->state().focusable) << "shown or not, a key may hold the focus";
   }
   EXPECT_FALSE(QAccessible::queryAccessibleInterface(WidgetOf(FocusedKey()))->state().invisible);

@@ -126,7 +126,8 @@ class Reader:
             source = new[-1]["source"]
             check(source["focusable"] and source["role"] == "push button", f"{name} is no focusable push button")
             row, col = self.cursors[self.current]
-            check_equal(source["description"], f"Ряд {row + 1}, столбец {col + 1}", f"description of {name}")
+            check_equal(source["description"], f"{self.layout().name}: ряд {row + 1}, столбец {col + 1}",
+                        f"description of {name}")
 
     def type(self, letter):
         self.go("Пробел" if letter == " " else letter)

@@ -23,6 +23,20 @@ from xsession import E2EError, XSession, check, wait_for  # noqa: E402
 TITLE = "Набор текста пятью клавишами"
 LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
 DICTIONARY = ["привет", "привал", "при", "мама"]
+# Orca as installed, with its debug log written line by line (it is block-buffered otherwise, and a step's
+# speech would show only steps later).
+ORCA = """
+import builtins, runpy, sys
+log = sys.argv[-1]
+plain_open = builtins.open
+def line_open(file, mode="r", *args, **kwargs):
+    if file == log and "w" in mode:
+        return plain_open(file, mode, buffering=1, encoding="utf-8")
+    return plain_open(file, mode, *args, **kwargs)
+builtins.open = line_open
+sys.argv[0] = "orca"
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
 
 
@@ -48,7 +62,7 @@ class OrcaLog:
 def step(session, log, what, keys, expect):
     """Presses the keys, waits until Orca has said something containing `expect`, returns what it said."""
     log.spoken()
-    session.keys(*keys, delay=300)
+    session.keys(*keys, delay=500)
     said = []
 
     def heard():
@@ -64,6 +78,16 @@ def step(session, log, what, keys, expect):
         for line in said:
             print(f"    {line!r}")
     return said
+
+
+def check_said(said, failures):
+    """What must and must not have been spoken over the whole walk."""
+    for phrase in ("б push button", "Стереть push button", "Раскладка Прописные push button", "Слова: 3"):
+        if not any(phrase in line for line in said):
+            failures.append(f"never said {phrase!r}")
+    for word in ("less", "minus", "hyphen"):
+        if any(word in line.lower() for line in said):
+            failures.append(f"spelt a caption out: {word!r} in {said}")
 
 
 def main():
@@ -82,7 +106,8 @@ def main():
         env = dict(session.env, HOME=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder,
                    XDG_RUNTIME_DIR=folder, GTK_A11Y="none", NO_AT_BRIDGE="1")
         with open(os.path.join(out_dir, "orca.out"), "w") as orca_out:
-            orca = subprocess.Popen(["orca", "--replace", "-u", prefs, "--debug-file", log_path], env=env,
+            orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, "--replace", "-u", prefs, "--debug-file", log_path],
+                                    env=env,
                                     stdin=subprocess.DEVNULL, stdout=orca_out, stderr=subprocess.STDOUT)
         log = OrcaLog(log_path)
         try:
@@ -106,23 +131,25 @@ def main():
             time.sleep(2)
             log.spoken()
 
+            said = []
+
             def run(what, keys, expect):
                 try:
-                    return step(session, log, what, keys, expect)
+                    said.extend(step(session, log, what, keys, expect))
                 except E2EError as e:
                     failures.append(f"{what}: {e}")
-                    return []
 
             # The shipped layouts: 11 columns; row 4 holds "-", Пробел, the switch key, <-, ТЕКСТ, СЛОВА, ВЫХОД.
-            run("an arrow move", ["Right"], "б")
-            run("a typed letter", ["Return"], "б")
-            run("to the erase key", ["Up", "Right", "Right"], "Стереть")
-            run("erasing", ["Return"], "")
-            run("a layout switch", ["Left", "Return"], "Прописные")
-            run("back to the first layout", ["Up", "Right", "Right", "Return"], "Строчные")
-            run("typing п", ["Up", "Up", "Right", "Right", "Right", "Return"], "п")
+            run("an arrow move", ["Right"], "Строчные: ряд 1, столбец 2")
+            run("a typed letter", ["Return"], "selected")
+            run("to the erase key", ["Up", "Right", "Right"], "Стереть push button")
+            run("erasing", ["Return"], "selected")
+            run("a layout switch", ["Left", "Return"], "Прописные: ряд 1, столбец 1")
+            run("back to the first layout", ["Up", "Right", "Right", "Return"], "Строчные: ряд 4, столбец 3")
+            run("typing п", ["Up", "Up", "Right", "Right", "Right", "Return"], "selected")
             run("into the word list", ["Down", "Down", "Return"], "при")
-            run("a word choice", ["Down", "Return"], "СЛОВА")
+            run("a word choice", ["Down", "Return"], "СЛОВА push button")
+            check_said(said, failures)
         finally:
             orca.terminate()
             try:
