@@ -5,8 +5,8 @@ Orca would have spoken for each step (its "SPEECH OUTPUT" log lines), then check
 
 Usage: orca_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
 
-Needs Debian's `orca` (not installed by scripts/deps.sh: it pulls in a speech stack the test command does
-not need). Without it the script says so and exits with 77, which CTest reports as skipped.
+Needs Debian's `orca` (scripts/deps.sh installs it); no sound device or speech engine is needed, since Orca
+logs what it would say. Without orca the script says so and exits with 77, which CTest reports as skipped.
 """
 
 import os
@@ -23,10 +23,12 @@ from xsession import E2EError, XSession, check, wait_for  # noqa: E402
 TITLE = "Набор текста пятью клавишами"
 LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
 DICTIONARY = ["привет", "привал", "при", "мама"]
-# Orca as installed, with its debug log written line by line (it is block-buffered otherwise, and a step's
-# speech would show only steps later).
+# Orca as installed, with three changes for a private session: its debug log is written line by line (it is
+# block-buffered otherwise, and a step's speech would show only steps later); it neither looks for nor stops
+# other Orcas of the same user (they speak for other sessions, and stopping them is not ours to do); and it
+# keeps the interpreter's process name, so that they do not find it either.
 ORCA = """
-import builtins, runpy, sys
+import builtins, sys
 log = sys.argv[-1]
 plain_open = builtins.open
 def line_open(file, mode="r", *args, **kwargs):
@@ -35,7 +37,13 @@ def line_open(file, mode="r", *args, **kwargs):
     return plain_open(file, mode, *args, **kwargs)
 builtins.open = line_open
 sys.argv[0] = "orca"
-runpy.run_path("/usr/bin/orca", run_name="__main__")
+launcher = {"__name__": "orca_launcher", "__file__": "/usr/bin/orca"}
+with plain_open("/usr/bin/orca", encoding="utf-8") as f:
+    exec(compile(f.read(), "/usr/bin/orca", "exec"), launcher)
+launcher["otherOrcas"] = lambda: []
+launcher["cleanup"] = lambda sigval: None
+launcher["setProcessName"] = lambda name: False
+sys.exit(launcher["main"]())
 """
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
 
@@ -106,7 +114,7 @@ def main():
         env = dict(session.env, HOME=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder,
                    XDG_RUNTIME_DIR=folder, GTK_A11Y="none", NO_AT_BRIDGE="1")
         with open(os.path.join(out_dir, "orca.out"), "w") as orca_out:
-            orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, "--replace", "-u", prefs, "--debug-file", log_path],
+            orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, "-u", prefs, "--debug-file", log_path],
                                     env=env,
                                     stdin=subprocess.DEVNULL, stdout=orca_out, stderr=subprocess.STDOUT)
         log = OrcaLog(log_path)
