@@ -2,13 +2,16 @@
 // change: a layout switch hides the focused key (Qt moves and clears its focus), drops the focus to the
 // window and gives it to a key of the new layout. An update handler stands between the widgets and the
 // bridge:
-//   event                                    | what passes
-//   -----------------------------------------+------------------------------------------------------
-//   any event of a control that is not shown | nothing
-//   Qt's focus event of one of our widgets   | nothing now; once the input is handled, one focus
-//                                            | event for the focused control (a list: its item) if
-//                                            | that differs from the last one announced
-//   everything else                          | unchanged
+//   event                                   | what passes
+//   ----------------------------------------+--------------------------------------------------------
+//   Qt's focus event of one of our widgets  | nothing now; once the input is handled, one focus event
+//                                           | for the focused control (a list: its item), if that
+//                                           | differs from the last one announced
+//   a control going out of sight            | "not showing", if readers heard it appear; for the one
+//                                           | announced last, only after the next announcement
+//   any other event of a control not shown  | nothing
+//   the editor's text removed or replaced   | with the removed text filled in (Qt sends spaces)
+//   everything else                         | unchanged
 #include "Accessibility.h"
 
 #include <QAccessible>

@@ -116,6 +116,12 @@ class Reader:
         self.focus_names += [e["source"]["name"] for e in new if is_focus(e)]
         return new
 
+    def step_focus(self, key, what, **which):
+        """Presses a key that moves the focus; returns its events, which must hold exactly one focus event."""
+        new = self.step(key, lambda e: is_focus(e, **which), what)
+        check_equal(len([e for e in new if is_focus(e)]), 1, f"focus events for {what}")
+        return new
+
     def go(self, caption):
         """Walks to a key: each arrow gives exactly one focus event, for the key the cursor lands on."""
         for key in self.layout().path(self.cursors[self.current], caption):
@@ -169,7 +175,7 @@ def test_a_reader_follows_every_press(r, out_dir):
 
     # A layout switch: the frame's new name, then one focus event, for the new layout's key at its cursor.
     r.go("Прописные")
-    new = r.step("Return", lambda e: is_focus(e), "the focus after the layout switch")
+    new = r.step_focus("Return", "the focus after the layout switch")
     renamed = [e["source"]["name"] for e in new if e["type"] == "object:property-change:accessible-name"
                and e["source"]["role"] == "panel"]
     check_equal(renamed, ["Клавиатура: Прописные"], "the keyboard frame's name changes")
@@ -177,7 +183,7 @@ def test_a_reader_follows_every_press(r, out_dir):
     check_equal(new[-1]["source"]["name"], spoken(r.caption(), r.names), "the key focused by the switch")
     r.type("П")
     r.go("Строчные")
-    r.step("Return", lambda e: is_focus(e), "the focus after switching back")
+    r.step_focus("Return", "the focus after switching back")
     r.current = 0
     check_equal(r.focus_names[-1], spoken(r.caption(), r.names), "the key focused by switching back")
     r.type("р")
@@ -185,12 +191,12 @@ def test_a_reader_follows_every_press(r, out_dir):
     # The word list: named with its count; entering it focuses its selected item; Down the next one.
     check_equal(r.program.node("list").name, "Слова: 3", "the list's name after typing Пр")
     r.go("СЛОВА")
-    new = r.step("Return", lambda e: is_focus(e, role="list item"), "the list's item focused")
+    new = r.step_focus("Return", "the list's item focused", role="list item")
     check_equal(new[-1]["source"]["name"], "при", "the item focused on entering the list")
-    new = r.step("Down", lambda e: is_focus(e), "the next item focused")
+    new = r.step_focus("Down", "the next item focused")
     check_equal((new[-1]["source"]["name"], new[-1]["source"]["role"]), ("привал", "list item"), "after Down")
     # Enter takes the word in place of the typed part, and the focus is back on the key.
-    new = r.step("Return", lambda e: is_focus(e, role="push button"), "the focus back on the keyboard")
+    new = r.step_focus("Return", "the focus back on the keyboard", role="push button")
     changes = [(e["type"].split(":")[-1], e["data"]) for e in new if e["type"].startswith("object:text-changed:")]
     check_equal(changes, [("delete", "Пр"), ("insert", "привал")], "choosing привал in place of Пр")
     check_equal(new[-1]["source"]["name"], "СЛОВА", "the key focused after the choice")
@@ -200,10 +206,10 @@ def test_a_reader_follows_every_press(r, out_dir):
 
     # Into the text and back: the editor has the focus, the caret moves, Enter returns to the key.
     r.go("ТЕКСТ")
-    new = r.step("Return", lambda e: is_focus(e), "the editor focused")
+    new = r.step_focus("Return", "the editor focused")
     check_equal((new[-1]["source"]["role"], new[-1]["source"]["name"]), ("text", "Текст"), "the focused editor")
     r.step("Left", lambda e: e["type"] == "object:text-caret-moved", "the caret moved")
-    new = r.step("Return", lambda e: is_focus(e), "back on the keyboard")
+    new = r.step_focus("Return", "back on the keyboard")
     check_equal(new[-1]["source"]["name"], "ТЕКСТ", "the key focused after Enter in the text")
     memo = r.program.editor()
     check(memo["selection"] is not None, "the current word is readable as the editor's selection")
@@ -211,6 +217,9 @@ def test_a_reader_follows_every_press(r, out_dir):
     # Tab is not one of the five keys: the guard keeps the focus, and a reader hears nothing new.
     r.x.keys("Tab")
     r.go("СЛОВА")
+
+    time.sleep(1.0)
+    check_equal([summary(e) for e in r.bus.events()[r.bus.seen:] if is_focus(e)], [], "focus events after the walk")
 
     # What the bus said of the keys: never a word of one while it was hidden.
     showing = dict(r.keys)
@@ -224,8 +233,7 @@ def test_a_reader_follows_every_press(r, out_dir):
         elif not showing[path]:
             faults.append(summary(event))
     check(not faults, f"events of hidden keys: {faults[:10]}")
-    steps = len([n for n in r.focus_names])
-    check(steps > 30, f"only {steps} focus events in the walk")
+    check(len(r.focus_names) > 30, f"only {len(r.focus_names)} focus events in the walk")
     r.program.check_no_sanitizer_report()
 
 
