@@ -132,10 +132,12 @@ class TKeyAccessible : public QAccessibleWidget {
  public:
   explicit TKeyAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
 
+  // The caption comes from the control, not from the button: how a caption is drawn is no concern of
+  // what is said.
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return static_cast<QPushButton*>(widget())->text();
-    return QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !widget()->accessibleName().isEmpty()) return QAccessibleWidget::text(t);
+    TControl* control = ControlOf(widget());
+    return control ? FromAnsiLine(control->Caption()) : static_cast<QPushButton*>(widget())->text();
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
