@@ -137,7 +137,9 @@ TEST_F(AccessibilityEventsTest, EachFocusChangeIsAnnouncedOnceForTheControlThatH
   }
 }
 
-TEST_F(AccessibilityEventsTest, ALayoutSwitchAnnouncesTheNewKeyOnceAndNothingOfHiddenKeys) {
+// Offscreen, Qt raises no event while a key hides; that the bridge hears nothing of hidden keys during a
+// switch is checked on the real bus by the end-to-end test.
+TEST_F(AccessibilityEventsTest, ALayoutSwitchAnnouncesOnlyTheNewLayoutsKey) {
   Start();
   MButton* switchKey = KeyboardGroup->layouts[0]->keys[3][2];
   Click("Прописные");
@@ -145,9 +147,11 @@ TEST_F(AccessibilityEventsTest, ALayoutSwitchAnnouncesTheNewKeyOnceAndNothingOfH
   std::vector<QObject*> focused = Focused(events);
   ASSERT_EQ(focused.size(), 1u) << "one focus event, not one for the window on the way";
   EXPECT_EQ(focused[0], WidgetOf(KeyboardGroup->layouts[1]->keys[0][0]));
-  for (const Heard& h : events)
-    if (h.type != QAccessible::ObjectHide)  // a key going away is said once, as it goes
+  for (const Heard& h : events) {
+    if (h.type != QAccessible::ObjectHide) {  // a key going away is said once, as it goes
       EXPECT_TRUE(h.shown) << "event " << h.type << " of a control that is not shown";
+    }
+  }
   EXPECT_FALSE(WidgetOf(switchKey)->isVisible());
   EXPECT_EQ(QAccessible::queryAccessibleInterface(WidgetOf(Form1->Keys))->text(QAccessible::Name),
             Q("Клавиатура: Прописные"));
@@ -167,13 +171,19 @@ TEST_F(AccessibilityEventsTest, TheWordListSaysHowManyWordsItOffersAndFocusesIts
   std::vector<Heard> events = Take();
   ASSERT_EQ(Focused(events).size(), 1u);
   EXPECT_EQ(Focused(events)[0], WidgetOf(Form1->WORDS));
-  for (const Heard& h : events)
-    if (h.type == QAccessible::Focus) EXPECT_EQ(h.child, 0) << "the selected item has the focus";
+  for (const Heard& h : events) {
+    if (h.type == QAccessible::Focus) {
+      EXPECT_EQ(h.child, 0) << "the selected item has the focus";
+    }
+  }
   Tap(VK_DOWN);
   events = Take();
   ASSERT_EQ(Focused(events).size(), 1u);
-  for (const Heard& h : events)
-    if (h.type == QAccessible::Focus) EXPECT_EQ(h.child, 1) << "the next item, after Down";
+  for (const Heard& h : events) {
+    if (h.type == QAccessible::Focus) {
+      EXPECT_EQ(h.child, 1) << "the next item, after Down";
+    }
+  }
 }
 
 // ---- The editor: a replacement reaches the backend as the change the user made ----
