@@ -155,7 +155,8 @@ def main():
             run("a layout switch", ["Left", "Return"], "Прописные: ряд 1, столбец 1")
             run("back to the first layout", ["Up", "Right", "Right", "Return"], "Строчные: ряд 4, столбец 3")
             run("typing п", ["Up", "Up", "Right", "Right", "Right", "Return"], "selected")
-            run("into the word list", ["Down", "Down", "Return"], "при")
+            run("a letter typed after another", ["Right", "Return"], "selected")
+            run("into the word list", ["Down", "Down", "Left", "Return"], "при")
             run("a word choice", ["Down", "Return"], "СЛОВА push button")
             check_said(said, failures)
         finally:
