@@ -1,5 +1,7 @@
 #include "Mat.h"
 
+#include <string>
+
 #include "Ansi.h"
 #include "CurrentWord.h"
 #include "Forms.h"
@@ -11,6 +13,21 @@ namespace {
 // Steps of the cursor, indexed by the arrow's key code minus VK_LEFT: Left, Up, Right, Down.
 const int kColumnStep[4] = {-1, 0, 1, 0};
 const int kRowStep[4] = {0, -1, 0, 1};
+
+// What a screen reader says for a key: its caption, unless the caption does not read aloud or does not
+// say what the key does.
+AnsiString SpokenName(const MButton* key, const Group* group) {
+  if (key->target >= 0) return Ansi("Раскладка ") + group->names[key->target];
+  if (key->Caption() == "<-") return Ansi("Стереть");
+  if (key->Caption() == "-") return Ansi("Дефис");
+  return key->Caption();
+}
+
+// Where the key stands, so that the grid can be learnt by ear, and in which layout: a capital and a small
+// letter sound alike, and after a switch this is how the new layout is heard.
+AnsiString SpokenPlace(const MButton* key, const AnsiString& layout) {
+  return layout + Ansi(": ряд ") + std::to_string(key->row + 1) + Ansi(", столбец ") + std::to_string(key->col + 1);
+}
 }  // namespace
 
 Mat::Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBox* frame, int layoutCount,
@@ -49,6 +66,8 @@ Mat::Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBo
       key->SetCaption(Ansi(kCommands[d]));
       key->OnClick = commandHandlers[d];
     }
+    if (AnsiString spoken = SpokenName(key, group); spoken != key->Caption()) key->SetAccessibleName(spoken);
+    key->SetAccessibleDescription(SpokenPlace(key, name));
   }
 }
 

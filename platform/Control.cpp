@@ -95,6 +95,18 @@ void TControl::SetCaption(const AnsiString& caption) {
   peer_->SetCaption(caption);
 }
 
+void TControl::SetAccessibleName(const AnsiString& name) {
+  if (name == accessibleName_) return;
+  accessibleName_ = name;
+  peer_->SetAccessibleName(name);
+}
+
+void TControl::SetAccessibleDescription(const AnsiString& description) {
+  if (description == accessibleDescription_) return;
+  accessibleDescription_ = description;
+  peer_->SetAccessibleDescription(description);
+}
+
 void TControl::SetFont(const TFont& font) {
   font_ = font;
   parentFont_ = false;

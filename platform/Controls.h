@@ -50,6 +50,13 @@ class TControl : public TObject {
   const AnsiString& Caption() const { return caption_; }
   virtual void SetCaption(const AnsiString& caption);
 
+  // What a screen reader says for the control where its caption does not read aloud (empty: the
+  // caption), and what it adds to that, such as where the control stands.
+  const AnsiString& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(const AnsiString& name);
+  const AnsiString& AccessibleDescription() const { return accessibleDescription_; }
+  void SetAccessibleDescription(const AnsiString& description);
+
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
   bool ParentFont() const { return parentFont_; }
@@ -106,6 +113,8 @@ class TControl : public TObject {
   bool tabStop_ = false;
   bool parentFont_ = true;
   AnsiString caption_;
+  AnsiString accessibleName_;
+  AnsiString accessibleDescription_;
   TFont font_;
 };
 

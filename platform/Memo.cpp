@@ -59,9 +59,26 @@ void TMemo::SetSelLength(int length) { Select(selStart_, length); }
 void TMemo::SetSelText(const AnsiString& text) {
   int start = selStart_;
   int length = selLength_;
-  text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), text);
-  if (!updating_) Peer().ReplaceText(start, length, text);
-  Select(start + static_cast<int>(text.size()), 0);
+  // The backend is told only what differs (a typed letter after the word it ends, not the whole word
+  // again), so that the change it shows and reports is the one the user made.
+  std::size_t same = 0, size = text.size(), old = static_cast<std::size_t>(length);
+  const char* was = text_.data() + start;
+  while (same < size && same < old && text[same] == was[same]) ++same;
+  std::size_t sameEnd = 0;
+  while (sameEnd < size - same && sameEnd < old - same && text[size - 1 - sameEnd] == was[old - 1 - sameEnd])
+    ++sameEnd;
+  // Never cut between the two bytes of a line break: the backend would show the break anew whole, and
+  // what it reports would be more than the user changed.
+  while (same > 0 && was[same - 1] == '\r') --same;
+  while (sameEnd > 0 && was[old - sameEnd] == '\n') --sameEnd;
+  std::size_t removed = old - same - sameEnd;
+  if (!updating_ && removed > 0) Peer().NoteRemovedText(text_.substr(static_cast<std::size_t>(start) + same, removed));
+  text_.replace(static_cast<std::size_t>(start), old, text);
+  if (!updating_) {
+    AnsiString changed = text.substr(same, size - same - sameEnd);
+    Peer().ReplaceText(start + static_cast<int>(same), static_cast<int>(removed), changed);
+  }
+  Select(start + static_cast<int>(size), 0);
 }
 
 int TMemo::MoveCaret(WORD key, int caret) const {

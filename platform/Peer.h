@@ -23,12 +23,18 @@ class TPeer {
   virtual void SetFont(const TFont& font) {}
   virtual void TakeFocus() {}  // the layer moved its focus here
   virtual void DropFocus() {}  // the layer moved its focus to the form itself
+  // What a screen reader says for the control; empty: its caption.
+  virtual void SetAccessibleName(const AnsiString& name) {}
+  virtual void SetAccessibleDescription(const AnsiString& description) {}
   // Sizes a caption would take; false when the backend cannot tell.
   virtual bool MeasureCaption(const AnsiString& caption, int& width, int& height) { return false; }
 
   // Editor.
   virtual void SetText(const AnsiString& text) {}
   virtual void ReplaceText(int start, int length, const AnsiString& text) {}
+  // What the next ReplaceText takes out, for a backend that reports the change (its editor no longer
+  // has it by then).
+  virtual void NoteRemovedText(const AnsiString& removed) {}
   virtual void SetSelection(int start, int length) {}
   // Moves the caret as the editor's own key handling does, from `caret`, following the shown lines;
   // false when the backend has no layout to follow and the layer should use its own rules.

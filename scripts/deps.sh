@@ -9,6 +9,7 @@ packages=(
   hunspell-ru
   xvfb xauth xdotool imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
+  orca
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils
 )

@@ -1,5 +1,8 @@
 #include "CurrentWord.h"
 
+#include <string>
+
+#include "Ansi.h"
 #include "Alphabet.h"
 #include "Completion.h"
 #include "StdCtrls.h"
@@ -23,4 +26,6 @@ void SelectCurrentWord(TMemo* editor, TListBox* list) {
   editor->SetSelStart(p);
   editor->SetSelLength(n);
   ShowCompletions(editor->SelText(), list->Items());
+  // A screen reader says how many words the list offers when it goes there.
+  list->SetAccessibleName(Ansi("Слова: ") + std::to_string(list->Items()->Count()));
 }

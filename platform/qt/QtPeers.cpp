@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "Accessibility.h"
 #include "EditorFace.h"
 #include "Forms.h"
 #include "Widgets.h"
@@ -43,6 +44,7 @@ TControl* ControlOf(QWidget* widget) {
 TQtPeer::TQtPeer(TControl* control, QWidget* widget) : control_(control), widget_(widget) {
   widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control)));
   widget_->setFocusPolicy(Qt::NoFocus);  // only the layer moves the focus
+  InstallAccessibility();
 }
 
 TQtPeer::~TQtPeer() {
@@ -77,6 +79,14 @@ void TQtPeer::DropFocus() {
   if (widget_->hasFocus()) widget_->clearFocus();
   if (QWidget* window = widget_->window(); window && window != widget_) window->setFocus(Qt::OtherFocusReason);
 }
+
+void TQtPeer::SetAccessibleName(const AnsiString& name) { widget_->setAccessibleName(FromAnsiLine(name)); }
+
+void TQtPeer::SetAccessibleDescription(const AnsiString& description) {
+  widget_->setAccessibleDescription(FromAnsiLine(description));
+}
+
+void TQtPeer::NoteRemovedText(const AnsiString& removed) { NoteRemovedEditorText(widget_, ToEditorFace(removed)); }
 
 namespace {
 

@@ -23,6 +23,9 @@ class TQtPeer : public TPeer {
   void SetFont(const TFont& font) override;
   void TakeFocus() override;
   void DropFocus() override;
+  void SetAccessibleName(const AnsiString& name) override;
+  void SetAccessibleDescription(const AnsiString& description) override;
+  void NoteRemovedText(const AnsiString& removed) override;
 
   QWidget* Widget() const { return widget_; }
   // Where a pointer press at `pos` of `target` (this widget or a child) lands: an item or a byte.

@@ -26,6 +26,13 @@ COMMAND_KEYS = ["<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"]
 STEPS = {"Left": (0, -1), "Up": (-1, 0), "Right": (0, 1), "Down": (1, 0)}
 
 
+def spoken(caption, layout_names):
+    """What a screen reader says for a key: its caption, unless the caption does not read aloud."""
+    if caption in layout_names:
+        return "Раскладка " + caption
+    return {"<-": "Стереть", "-": "Дефис"}.get(caption, caption)
+
+
 def is_letter(ch):
     return ch.lower() in ALPHABET
 
@@ -119,7 +126,8 @@ class Fivekeys:
         return self.layout().cells[self.cursors[self.current]]
 
     def expect_focus(self, caption):
-        wait_equal(self.program.focused_button, caption, "focused key")
+        names = [layout.name for layout in self.layouts]
+        wait_equal(self.program.focused_button, spoken(caption, names), "focused key")
 
     def arrows(self, *keys):
         for key in keys:
