@@ -34,6 +34,66 @@ void MarkWord(TrieNode* node, char first) {
   node->capital = ToUpper(c) == c ? 1 : 0;
 }
 
+// A chain of nodes from the root, left by the words entered before: a sorted file's next word shares
+// its first letters with it, and their nodes are known without a lookup. Entry i is the node after i + 1
+// letters. `alone[i]` says that every child node i has is entry i + 1: no word has branched off there
+// since it was made, so a letter other than entry i + 1's has no child there either.
+struct WordPath {
+  int depth = 0;
+  std::int8_t letters[kMaxWordLength];
+  TrieNode* nodes[kMaxWordLength];
+  bool alone[kMaxWordLength];
+};
+WordPath Path;
+
+void SetPathEntry(int depth, int letter, TrieNode* node, bool alone) {
+  Path.letters[depth] = static_cast<std::int8_t>(letter);
+  Path.nodes[depth] = node;
+  Path.alone[depth] = alone;
+}
+
+// AddWord's work, starting from the letters the word shares with the path. Finds or makes the same
+// nodes, in the same order, as a walk from the root would: it only skips lookups whose answer it knows.
+bool AddWordAlongPath(const char* word) {
+  assert(word[0] != '\0');
+  if (!Root) return false;
+  TrieNode* node = Root;
+  const char* rest = word;
+  int depth = 0;
+  for (; *rest && depth < Path.depth && Path.letters[depth] == LetterOf(*rest); ++rest, ++depth)
+    node = Path.nodes[depth];
+  if (!*rest) {  // the word ends on the path, which stays as it is
+    MarkWord(node, word[0]);
+    return true;
+  }
+  // Below a node whose only child is the path's next one, a different letter has no child: skip the lookup.
+  bool knownMissing = depth > 0 && Path.alone[depth - 1];
+  if (depth > 0 && depth < Path.depth) Path.alone[depth - 1] = false;  // the word branches off here
+  Path.depth = depth;
+  // Follow the part of the word already in the trie, so that the room it needs is known before any
+  // node is added: a word is stored whole or not at all.
+  for (; *rest && !knownMissing && depth < kMaxWordLength; ++rest, ++depth) {
+    int letter = LetterOf(*rest);
+    TrieNode* child = FindChild(node->id, letter);
+    if (!child) break;
+    node = child;
+    SetPathEntry(depth, letter, node, false);
+    Path.depth = depth + 1;
+  }
+  std::size_t missing = std::strlen(rest);
+  std::size_t length = static_cast<std::size_t>(depth) + missing;
+  if (length > static_cast<std::size_t>(kMaxWordLength) || !HasRoomFor(missing)) return false;
+  if (missing > 0 && depth > 0 && !knownMissing) Path.alone[depth - 1] = false;  // it has other children
+  for (; *rest; ++rest, ++depth) {
+    int letter = LetterOf(*rest);
+    node = AddNode(node->id, letter);
+    SetPathEntry(depth, letter, node, true);
+  }
+  Path.depth = depth;
+  MarkWord(node, word[0]);
+  return true;
+}
+
 // Ends the line at its first non-letter, leaving its word. The zero byte is a non-letter once the
 // alphabet is built; testing it as well keeps the scan inside the line even before that.
 void CutWord(char* line) {
@@ -71,34 +131,20 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
 }
 
 bool AddWord(const char* word) {
-  assert(word[0] != '\0');
-  if (!Root) return false;
-  // Follow the part of the word already in the trie, so that the room it needs is known before any
-  // node is added: a word is stored whole or not at all.
-  TrieNode* node = Root;
-  const char* rest = word;
-  for (; *rest; ++rest) {
-    TrieNode* child = FindChild(node->id, LetterOf(*rest));
-    if (!child) break;
-    node = child;
-  }
-  std::size_t missing = std::strlen(rest);
-  std::size_t length = static_cast<std::size_t>(rest - word) + missing;
-  if (length > static_cast<std::size_t>(kMaxWordLength) || !HasRoomFor(missing)) return false;
-  for (; *rest; ++rest) node = AddNode(node->id, LetterOf(*rest));
-  MarkWord(node, word[0]);
-  return true;
+  Path.depth = 0;  // a word from outside the loader may follow any other
+  return AddWordAlongPath(word);
 }
 
 void LoadDictionary(const char* path) {
   TTextReader reader(path);
   Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
+  Path.depth = 0;
   std::size_t length = 0;
   bool truncated = false;
   while (reader.ReadLine(WordBuf, sizeof WordBuf, length, truncated)) {
     CutWord(WordBuf);
     if (WordBuf[0] == '\0') continue;
-    if (!AddWord(WordBuf)) ++DictionaryLinesLeftOut;
+    if (!AddWordAlongPath(WordBuf)) ++DictionaryLinesLeftOut;
   }
   if (Root) Root->isWord = 0;
 }
@@ -110,6 +156,7 @@ void ClearDictionary() {
     NodePool[id] = TrieNode{};
   }
   Root = nullptr;
+  Path.depth = 0;
   NodeCount = 1;
   WordCount = 0;
   DictionaryLinesLeftOut = 0;
