@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <xcb/xcb.h>
 
@@ -136,6 +137,9 @@ void TScreenProbe::Drive() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) failed_ = true;
   // The window must have the input focus for XTest's keys to reach it; no window manager gives it.
+  // A key is held until the window is quiet: on a busy machine that can outlast the auto-repeat delay,
+  // and a repeated Enter would click twice and put the rest of the script off its keys.
+  if (display) XAutoRepeatOff(display);
   if (display && WaitUntil(windowShown_)) {
     XSetInputFocus(display, window_, RevertToParent, CurrentTime);
     XSync(display, False);
@@ -146,7 +150,10 @@ void TScreenProbe::Drive() {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, step.keysym), step.press, CurrentTime);
     XFlush(display);
     std::int64_t end = 0;
-    if (!WaitUntilQuiet(end)) break;
+    if (!WaitUntilQuiet(end)) {
+      std::fprintf(stderr, "screen_bench: key %zu of %zu did not arrive\n", samples_.size() + 1, script_.size());
+      break;
+    }
     QMetaObject::invokeMethod(this, [this, end] { Finish(end); }, Qt::BlockingQueuedConnection);
   }
   if (display) XCloseDisplay(display);

@@ -220,14 +220,14 @@ void StopXvfb() {
   }
 }
 
-bool StartXvfb() {
+bool StartXvfb(const fs::path& log) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   xvfb = fork();
   if (xvfb == 0) {
     close(fds[0]);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
+    int errors = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(errors, 2);
     std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset", "-nolisten",
            "tcp", static_cast<char*>(nullptr));
@@ -237,11 +237,13 @@ bool StartXvfb() {
   char buffer[32] = {};
   ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
   close(fds[0]);
-  if (n <= 0) return false;
+  if (n <= 0) return StopXvfb(), false;
   std::string display = ":" + std::string(buffer, static_cast<std::size_t>(n));
   display.erase(display.find_last_not_of("\n") + 1);
   setenv("DISPLAY", display.c_str(), 1);
-  return WaitForXServer();
+  if (WaitForXServer()) return true;
+  StopXvfb();
+  return false;
 }
 
 // Runs this program as a child in `folder` and returns its standard output.
@@ -410,25 +412,29 @@ int RunParent(const Options& o) {
   // Qt paints a window a frame interval (5 ms) after it was marked dirty, with the loop asleep in
   // between; without that wait the loop's next sleep comes after the repaint, which is what is measured.
   setenv("QT_QPA_UPDATE_IDLE_TIME", "0", 1);
-  if (!StartXvfb()) {
-    std::fprintf(stderr, "screen_bench: Xvfb did not start\n");
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) started = StartXvfb(folder / "xvfb.log");
+  if (!started) {
+    std::ifstream log(folder / "xvfb.log");
+    std::fprintf(stderr, "screen_bench: Xvfb did not start:\n%s\n",
+                 std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()).c_str());
     return 1;
   }
   Figures program, bare;
-  std::int64_t started = 0;
+  std::int64_t startTime = 0;
   std::string presses = std::to_string(o.presses);
   for (int r = 0; r < o.rounds; ++r)
     for (int turn = 0; turn < 2; ++turn) {
       bool programFirst = r % 2 == 0;
       bool isProgram = (turn == 0) == programFirst;
-      std::string out = RunChild(folder, {"--child", "keys", isProgram ? "fivekeys" : "bare", presses}, started);
-      Parse(out, started, isProgram ? program : bare);
+      std::string out = RunChild(folder, {"--child", "keys", isProgram ? "fivekeys" : "bare", presses}, startTime);
+      Parse(out, startTime, isProgram ? program : bare);
     }
   for (int s = 0; s < o.starts; ++s)
     for (int turn = 0; turn < 2; ++turn) {
       bool isProgram = (turn == 0) == (s % 2 == 0);
-      std::string out = RunChild(folder, {"--child", "start", isProgram ? "fivekeys" : "bare", "0"}, started);
-      Parse(out, started, isProgram ? program : bare);
+      std::string out = RunChild(folder, {"--child", "start", isProgram ? "fivekeys" : "bare", "0"}, startTime);
+      Parse(out, startTime, isProgram ? program : bare);
     }
   StopXvfb();
   fs::remove_all(folder);

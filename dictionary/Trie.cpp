@@ -1,11 +1,17 @@
 #include "Trie.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 
 #include "Alphabet.h"
 #include "TextReader.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 TrieNode NodePool[kNodeCapacity];
 TrieLink LinkPool[kLinkCapacity];
@@ -21,6 +27,29 @@ constexpr std::int32_t kKeyStride = 300;
 constexpr std::int32_t kKeyOffset = 150;
 
 int Bucket(std::int32_t key) { return key % kBucketCount; }
+
+// The pools' pages are made resident a block of nodes at a time, in one call, rather than by one page
+// fault per 4 KB as the loader first writes them: at start-up those faults cost as much as the loading.
+// A block is small next to the pools, so the memory in use grows by at most one block.
+constexpr std::int32_t kNodesPerBlock = 8192;
+
+void MakeResident(const void* begin, const void* end) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) & ~(pageSize - 1);
+  std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end);
+  // Only a speed-up: where the system cannot do it, the pages fault in one by one as before.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Called as node n is about to be written: the first node of a block brings in the whole block.
+void MakeBlockResident(std::int32_t n) {
+  if (n % kNodesPerBlock != 0 && n != 1) return;
+  std::int32_t end = std::min(n + kNodesPerBlock, kNodeCapacity);
+  MakeResident(&NodePool[n], &NodePool[end]);
+  MakeResident(&LinkPool[n], &LinkPool[end]);
+}
 
 int LetterOf(char c) { return LetterIndex(static_cast<unsigned char>(c)); }
 
@@ -118,6 +147,7 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
   std::int32_t n = NodeCount;
   assert(n < kNodeCapacity && "callers check the room before adding");
   if (n >= kNodeCapacity) return nullptr;
+  MakeBlockResident(n);
   TrieNode& node = NodePool[n];
   node = TrieNode{static_cast<std::uint8_t>(letter), n, 0, 0};
   TrieLink& link = LinkPool[n];
