@@ -81,6 +81,13 @@ void SetPathEntry(int depth, int letter, TrieNode* node, bool alone) {
   Path.alone[depth] = alone;
 }
 
+// The ids of a word's new nodes are known before they are made, and so are the chain heads they go
+// to: asking for all of them at once overlaps their cache misses instead of waiting for one at a time.
+void PrefetchChainHeads(std::int32_t parentId, const char* letters) {
+  for (std::int32_t id = NodeCount; *letters; ++letters, parentId = id++)
+    __builtin_prefetch(&LinkBuckets[Bucket(ChildKey(parentId, static_cast<std::int8_t>(LetterOf(*letters))))], 1);
+}
+
 // AddWord's work, starting from the letters the word shares with the path. Finds or makes the same
 // nodes, in the same order, as a walk from the root would: it only skips lookups whose answer it knows.
 bool AddWordAlongPath(const char* word) {
@@ -113,6 +120,7 @@ bool AddWordAlongPath(const char* word) {
   std::size_t length = static_cast<std::size_t>(depth) + missing;
   if (length > static_cast<std::size_t>(kMaxWordLength) || !HasRoomFor(missing)) return false;
   if (missing > 0 && depth > 0 && !knownMissing) Path.alone[depth - 1] = false;  // it has other children
+  PrefetchChainHeads(node->id, rest);
   for (; *rest; ++rest, ++depth) {
     int letter = LetterOf(*rest);
     node = AddNode(node->id, letter);
