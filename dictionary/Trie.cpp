@@ -64,78 +64,93 @@ void MarkWord(TrieNode* node, char first) {
 }
 
 // A chain of nodes from the root, left by the words entered before: a sorted file's next word shares
-// its first letters with it, and their nodes are known without a lookup. Entry i is the node after i + 1
-// letters. `alone[i]` says that every child node i has is entry i + 1: no word has branched off there
-// since it was made, so a letter other than entry i + 1's has no child there either.
+// its first letters with it, and their nodes are known without a lookup. Each node on it also keeps
+// the lowest and highest letters of its children, exactly for the nodes made while on the path (no
+// child can have come from anywhere else since): a letter outside them, as the next word of a sorted
+// file brings in either order, is known to have no child there.
+struct ChildLetters {
+  std::int8_t low, high;
+  bool MayHave(int letter) const { return letter >= low && letter <= high; }
+};
+constexpr ChildLetters kNoChild{127, -1};
+constexpr ChildLetters kAnyChild{-128, 127};  // a node found by lookup: its children are not known
+
 struct WordPath {
-  int depth = 0;
-  std::int8_t letters[kMaxWordLength];
-  TrieNode* nodes[kMaxWordLength];
-  bool alone[kMaxWordLength];
+  int depth = -1;                             // letters on the path; -1 before a root
+  std::int8_t letters[kMaxWordLength + 1];    // letters[i]: the edge into nodes[i], from i = 1
+  TrieNode* nodes[kMaxWordLength + 1];        // nodes[i]: the node after i letters; nodes[0] the root
+  ChildLetters children[kMaxWordLength + 1];  // every child of nodes[i] has a letter in this range
 };
 WordPath Path;
 
-void SetPathEntry(int depth, int letter, TrieNode* node, bool alone) {
+void StartPath(TrieNode* root, ChildLetters rootChildren) {
+  Path.depth = 0;
+  Path.nodes[0] = root;
+  Path.children[0] = rootChildren;
+}
+
+void SetPathEntry(int depth, int letter, TrieNode* node, ChildLetters children) {
   Path.letters[depth] = static_cast<std::int8_t>(letter);
   Path.nodes[depth] = node;
-  Path.alone[depth] = alone;
+  Path.children[depth] = children;
 }
 
 // The ids of a word's new nodes are known before they are made, and so are the chain heads they go
 // to: asking for all of them at once overlaps their cache misses instead of waiting for one at a time.
-void PrefetchChainHeads(std::int32_t parentId, const char* letters) {
-  for (std::int32_t id = NodeCount; *letters; ++letters, parentId = id++)
-    __builtin_prefetch(&LinkBuckets[Bucket(ChildKey(parentId, static_cast<std::int8_t>(LetterOf(*letters))))], 1);
+void PrefetchChainHeads(std::int32_t parentId, const std::int8_t* letters, std::size_t count) {
+  for (std::int32_t id = NodeCount; count > 0; --count, ++letters, parentId = id++)
+    __builtin_prefetch(&LinkBuckets[Bucket(ChildKey(parentId, *letters))], 1);
 }
 
-// AddWord's work, starting from the letters the word shares with the path. Finds or makes the same
-// nodes, in the same order, as a walk from the root would: it only skips lookups whose answer it knows.
-bool AddWordAlongPath(const char* word) {
-  assert(word[0] != '\0');
+// AddWord's work for a word given as its letter indices, starting from the letters it shares with the
+// path. Finds or makes the same nodes, in the same order, as a walk from the root would: it only skips
+// lookups whose answer it knows. `first` is the word's first byte, for its case.
+bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
+  assert(length > 0 && length <= kMaxWordLength);
   if (!Root) return false;
-  TrieNode* node = Root;
-  const char* rest = word;
+  if (Path.depth < 0 || Path.nodes[0] != Root) StartPath(Root, kAnyChild);
   int depth = 0;
-  for (; *rest && depth < Path.depth && Path.letters[depth] == LetterOf(*rest); ++rest, ++depth)
-    node = Path.nodes[depth];
-  if (!*rest) {  // the word ends on the path, which stays as it is
-    MarkWord(node, word[0]);
-    return true;
-  }
-  // Below a node whose only child is the path's next one, a different letter has no child: skip the lookup.
-  bool knownMissing = depth > 0 && Path.alone[depth - 1];
-  if (depth > 0 && depth < Path.depth) Path.alone[depth - 1] = false;  // the word branches off here
-  Path.depth = depth;
+  for (int shared = std::min(length, Path.depth); depth < shared && Path.letters[depth + 1] == letters[depth];) ++depth;
+  TrieNode* node = Path.nodes[depth];
+  if (depth < length) Path.depth = depth;  // a word that ends on the path leaves it whole
   // Follow the part of the word already in the trie, so that the room it needs is known before any
   // node is added: a word is stored whole or not at all.
-  for (; *rest && !knownMissing && depth < kMaxWordLength; ++rest, ++depth) {
-    int letter = LetterOf(*rest);
+  for (; depth < length; ++depth) {
+    int letter = letters[depth];
+    if (!Path.children[depth].MayHave(letter)) break;
     TrieNode* child = FindChild(node->id, letter);
     if (!child) break;
     node = child;
-    SetPathEntry(depth, letter, node, false);
+    SetPathEntry(depth + 1, letter, node, kAnyChild);
     Path.depth = depth + 1;
   }
-  std::size_t missing = std::strlen(rest);
-  std::size_t length = static_cast<std::size_t>(depth) + missing;
-  if (length > static_cast<std::size_t>(kMaxWordLength) || !HasRoomFor(missing)) return false;
-  if (missing > 0 && depth > 0 && !knownMissing) Path.alone[depth - 1] = false;  // it has other children
-  PrefetchChainHeads(node->id, rest);
-  for (; *rest; ++rest, ++depth) {
-    int letter = LetterOf(*rest);
+  if (!HasRoomFor(static_cast<std::size_t>(length - depth))) return false;
+  PrefetchChainHeads(node->id, letters + depth, static_cast<std::size_t>(length - depth));
+  for (; depth < length; ++depth) {
+    std::int8_t letter = letters[depth];
+    ChildLetters& range = Path.children[depth];
+    range.low = std::min(range.low, letter);
+    range.high = std::max(range.high, letter);
     node = AddNode(node->id, letter);
-    SetPathEntry(depth, letter, node, true);
+    SetPathEntry(depth + 1, letter, node, kNoChild);
+    Path.depth = depth + 1;
   }
-  Path.depth = depth;
-  MarkWord(node, word[0]);
+  MarkWord(node, first);
   return true;
 }
 
-// Ends the line at its first non-letter, leaving its word. The zero byte is a non-letter once the
-// alphabet is built; testing it as well keeps the scan inside the line even before that.
-void CutWord(char* line) {
-  while (*line != '\0' && LetterOf(*line) != -1) ++line;
-  *line = '\0';
+// The letter indices of the word being entered.
+std::int8_t WordLetters[kWordBufSize];
+
+// Ends the line at its first non-letter, leaving its word, and returns the word's length with its
+// letters in WordLetters. The zero byte is a non-letter once the alphabet is built; testing it as well
+// keeps the scan inside the line even before that.
+int CutWord(char* line) {
+  int n = 0;
+  for (int letter; line[n] != '\0' && (letter = LetterOf(line[n])) != -1; ++n)
+    WordLetters[n] = static_cast<std::int8_t>(letter);
+  line[n] = '\0';
+  return n;
 }
 }  // namespace
 
@@ -169,20 +184,24 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
 }
 
 bool AddWord(const char* word) {
-  Path.depth = 0;  // a word from outside the loader may follow any other
-  return AddWordAlongPath(word);
+  assert(word[0] != '\0');
+  std::size_t length = std::strlen(word);
+  if (!Root || length > static_cast<std::size_t>(kMaxWordLength)) return false;
+  for (std::size_t i = 0; i < length; ++i) WordLetters[i] = static_cast<std::int8_t>(LetterOf(word[i]));
+  Path.depth = -1;  // nodes may have been made outside the loader since: nothing on the path is known
+  return AddWordAlongPath(word[0], WordLetters, static_cast<int>(length));
 }
 
 void LoadDictionary(const char* path) {
   TTextReader reader(path);
   Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
-  Path.depth = 0;
+  if (Root) StartPath(Root, kNoChild);
   std::size_t length = 0;
   bool truncated = false;
   while (reader.ReadLine(WordBuf, sizeof WordBuf, length, truncated)) {
-    CutWord(WordBuf);
-    if (WordBuf[0] == '\0') continue;
-    if (!AddWordAlongPath(WordBuf)) ++DictionaryLinesLeftOut;
+    int letters = CutWord(WordBuf);
+    if (letters == 0) continue;
+    if (!AddWordAlongPath(WordBuf[0], WordLetters, letters)) ++DictionaryLinesLeftOut;
   }
   if (Root) Root->isWord = 0;
 }
@@ -194,7 +213,7 @@ void ClearDictionary() {
     NodePool[id] = TrieNode{};
   }
   Root = nullptr;
-  Path.depth = 0;
+  Path.depth = -1;
   NodeCount = 1;
   WordCount = 0;
   DictionaryLinesLeftOut = 0;
