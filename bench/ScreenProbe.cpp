@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -59,6 +60,8 @@ bool TScreenProbe::nativeEventFilter(const QByteArray& type, void* message, qint
     arrival_ = MonotonicNanoseconds();
     painted_.clear();
     paintedClasses_.clear();
+    pixels_ = 0;
+    classPixels_.clear();
   }
   return false;
 }
@@ -66,7 +69,15 @@ bool TScreenProbe::nativeEventFilter(const QByteArray& type, void* message, qint
 bool TScreenProbe::eventFilter(QObject* object, QEvent* event) {
   if (event->type() != QEvent::Paint) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (inFlight_ && painted_.insert(object).second) ++paintedClasses_[object->metaObject()->className()];
+  if (!inFlight_) return false;
+  // A scroll area's viewport is a plain QWidget: name it after its area.
+  std::string name = object->metaObject()->className();
+  if (QObject* parent = object->parent(); parent && name == "QWidget") name = std::string(parent->metaObject()->className()) + ".viewport";
+  if (painted_.insert(object).second) ++paintedClasses_[name];
+  for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+    pixels_ += static_cast<long>(r.width()) * r.height();
+    classPixels_[name] += static_cast<long>(r.width()) * r.height();
+  }
   return false;
 }
 
@@ -95,7 +106,7 @@ void TScreenProbe::Finish(std::int64_t end) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::size_t step = samples_.size();
   const char* kind = step < script_.size() ? script_[step].kind : "?";
-  samples_.push_back({kind, end - arrival_, static_cast<int>(painted_.size()), paintedClasses_});
+  samples_.push_back({kind, end - arrival_, static_cast<int>(painted_.size()), pixels_, paintedClasses_, classPixels_});
   inFlight_ = false;
 }
 

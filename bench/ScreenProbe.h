@@ -29,7 +29,9 @@ struct KeySample {
   const char* kind;
   std::int64_t nanoseconds;        // arrival to the loop's next sleep
   int widgetsPainted;              // distinct widgets that received a paint event
-  std::map<std::string, int> paintedClasses;
+  long pixelsPainted;              // the areas of their paint events' regions, added up
+  std::map<std::string, int> paintedClasses;   // widgets painted, by class
+  std::map<std::string, long> classPixels;     // pixels painted, by class
 };
 
 class TScreenProbe : public QObject, public QAbstractNativeEventFilter {
@@ -62,6 +64,8 @@ class TScreenProbe : public QObject, public QAbstractNativeEventFilter {
   std::int64_t arrival_ = 0;
   std::set<QObject*> painted_;
   std::map<std::string, int> paintedClasses_;
+  long pixels_ = 0;
+  std::map<std::string, long> classPixels_;
   // Hand-over between the GUI thread and the driver; the mutex guards everything above and below.
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -149,8 +149,10 @@ void ReportStartWhen(std::function<bool()> ready) {
 
 void PrintSamples(const TScreenProbe& probe) {
   for (const KeySample& s : probe.Samples()) {
-    std::printf("sample %s %lld %d", s.kind, static_cast<long long>(s.nanoseconds), s.widgetsPainted);
-    for (const auto& [name, count] : s.paintedClasses) std::printf(" %s=%d", name.c_str(), count);
+    std::printf("sample %s %lld %d %ld", s.kind, static_cast<long long>(s.nanoseconds), s.widgetsPainted,
+                s.pixelsPainted);
+    for (const auto& [name, count] : s.paintedClasses)
+      std::printf(" %s=%d=%ld", name.c_str(), count, s.classPixels.at(name));
     std::printf("\n");
   }
   std::printf("failed %d\n", probe.Failed() ? 1 : 0);
@@ -303,7 +305,8 @@ void MakeFullDictionary(const fs::path& target) {
 struct Figures {
   std::map<std::string, std::vector<double>> milliseconds;  // by kind
   std::map<std::string, std::vector<int>> painted;
-  std::map<std::string, std::map<std::string, long>> classes;
+  std::map<std::string, std::vector<double>> pixels;
+  std::map<std::string, std::map<std::string, long>> classes, classPixels;
   std::vector<double> startMilliseconds, peakMegabytes;
   int failures = 0;
 };
@@ -319,12 +322,17 @@ void Parse(const std::string& out, std::int64_t started, Figures& f) {
       std::string kind, entry;
       long long ns = 0;
       int painted = 0;
-      in >> kind >> ns >> painted;
+      long pixels = 0;
+      in >> kind >> ns >> painted >> pixels;
       f.milliseconds[kind].push_back(ns / 1e6);
       f.painted[kind].push_back(painted);
+      f.pixels[kind].push_back(static_cast<double>(pixels));
       while (in >> entry) {
         auto eq = entry.find('=');
-        f.classes[kind][entry.substr(0, eq)] += std::atol(entry.c_str() + eq + 1);
+        auto eq2 = entry.find('=', eq + 1);
+        std::string name = entry.substr(0, eq);
+        f.classes[kind][name] += std::atol(entry.c_str() + eq + 1);
+        f.classPixels[kind][name] += std::atol(entry.c_str() + eq2 + 1);
       }
     } else if (tag == "ready") {
       long long ns = 0;
@@ -347,10 +355,26 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-double Mean(const std::vector<int>& v) {
+template <class T>
+double Mean(const std::vector<T>& v) {
   double sum = 0;
   for (int x : v) sum += x;
   return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+// Widgets and thousands of pixels painted per event by their class, as "QGroupBox 0.74/3.1".
+std::string ByClass(const Figures& f, const std::string& kind) {
+  std::string out;
+  auto classes = f.classes.find(kind);
+  if (classes == f.classes.end()) return out;
+  double events = static_cast<double>(f.painted.at(kind).size());
+  for (const auto& [name, count] : classes->second) {
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.2f/%.1f", out.empty() ? "" : ", ", name.c_str(), count / events,
+                  f.classPixels.at(kind).at(name) / events / 1000);
+    out += part;
+  }
+  return out;
 }
 
 void Report(const Figures& program, const Figures& bare) {
@@ -367,21 +391,15 @@ void Report(const Figures& program, const Figures& bare) {
                 p->second.size(), pm[0], pm[1], pm[2], bm[0], bm[1], bm[2], pm[0] / bm[0], pm[1] / bm[1],
                 pm[2] / bm[2]);
   }
-  std::printf("\n| Widgets painted per event | fivekeys | bare | fivekeys by class |\n|---|---|---|---|\n");
+  std::printf("\n| Painted per event, mean | widgets: fivekeys | bare | kpixels: fivekeys | bare | widgets/kpixels by class: fivekeys; bare |\n"
+              "|---|---|---|---|---|---|\n");
   for (const char* kind : kinds) {
     auto p = program.painted.find(kind);
     auto b = bare.painted.find(kind);
     if (p == program.painted.end() || b == bare.painted.end()) continue;
-    std::string byClass;
-    auto classes = program.classes.find(kind);
-    if (classes != program.classes.end())
-      for (const auto& [name, count] : classes->second) {
-        char part[96];
-        std::snprintf(part, sizeof part, "%s%s %.2f", byClass.empty() ? "" : ", ", name.c_str(),
-                      count / static_cast<double>(p->second.size()));
-        byClass += part;
-      }
-    std::printf("| %s | %.2f | %.2f | %s |\n", kind, Mean(p->second), Mean(b->second), byClass.c_str());
+    std::printf("| %s | %.2f | %.2f | %.1f | %.1f | %s; %s |\n", kind, Mean(p->second), Mean(b->second),
+                Mean(program.pixels.at(kind)) / 1000, Mean(bare.pixels.at(kind)) / 1000,
+                ByClass(program, kind).c_str(), ByClass(bare, kind).c_str());
   }
   if (!program.startMilliseconds.empty() && !bare.startMilliseconds.empty()) {
     double ps = Percentile(program.startMilliseconds, 0.5), bs = Percentile(bare.startMilliseconds, 0.5);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "Alphabet.h"
 #include "TextReader.h"
@@ -40,6 +41,18 @@ void MakeResident(const void* begin, const void* end) {
   std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end);
   // Only a speed-up: where the system cannot do it, the pages fault in one by one as before.
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Asks for the pools to be backed by 2 MB pages where the system offers them: the loader writes
+// tens of megabytes of fresh memory, and with 4 KB pages its time goes to faults and TLB misses. The
+// price is at most one large page more in memory per pool.
+void AdviseLargePages(const void* begin, const void* end) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + kLargePage - 1) & ~(kLargePage - 1);
+  std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(kLargePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
 }
 
@@ -194,6 +207,8 @@ bool AddWord(const char* word) {
 
 void LoadDictionary(const char* path) {
   TTextReader reader(path);
+  AdviseLargePages(std::begin(NodePool), std::end(NodePool));
+  AdviseLargePages(std::begin(LinkPool), std::end(LinkPool));
   Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
   if (Root) StartPath(Root, kNoChild);
   std::size_t length = 0;
