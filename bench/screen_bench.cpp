@@ -236,12 +236,14 @@ bool StartXvfb(const fs::path& log) {
     _exit(127);
   }
   close(fds[1]);
-  char buffer[32] = {};
-  ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+  // The number comes with a line feed, perhaps in a write of its own: closing the pipe before that
+  // arrives would fail the server's write, and the server with it.
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
-  if (n <= 0) return StopXvfb(), false;
-  std::string display = ":" + std::string(buffer, static_cast<std::size_t>(n));
-  display.erase(display.find_last_not_of("\n") + 1);
+  if (c != '\n' || number.empty()) return StopXvfb(), false;
+  std::string display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
   if (WaitForXServer()) return true;
   StopXvfb();
