@@ -98,7 +98,8 @@ TBareWindow::TBareWindow(const LayoutFile& layouts, int pixelsPerInch)
 TBareWindow::~TBareWindow() { delete window_; }
 
 int TBareWindow::Scale(int designPixels) const {
-  return static_cast<int>(std::lround(designPixels * static_cast<double>(pixelsPerInch_) / kDesignPixelsPerInch));
+  double scaled = designPixels * static_cast<double>(pixelsPerInch_) / kDesignPixelsPerInch;
+  return static_cast<int>(std::lround(scaled));
 }
 
 void TBareWindow::BuildKeys(const LayoutEntry& layout, int layoutCount) {

@@ -72,7 +72,8 @@ bool TScreenProbe::eventFilter(QObject* object, QEvent* event) {
   if (!inFlight_) return false;
   // A scroll area's viewport is a plain QWidget: name it after its area.
   std::string name = object->metaObject()->className();
-  if (QObject* parent = object->parent(); parent && name == "QWidget") name = std::string(parent->metaObject()->className()) + ".viewport";
+  if (QObject* parent = object->parent(); parent && name == "QWidget")
+    name = std::string(parent->metaObject()->className()) + ".viewport";
   if (painted_.insert(object).second) ++paintedClasses_[name];
   for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
     pixels_ += static_cast<long>(r.width()) * r.height();
@@ -106,7 +107,8 @@ void TScreenProbe::Finish(std::int64_t end) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::size_t step = samples_.size();
   const char* kind = step < script_.size() ? script_[step].kind : "?";
-  samples_.push_back({kind, end - arrival_, static_cast<int>(painted_.size()), pixels_, paintedClasses_, classPixels_});
+  int widgets = static_cast<int>(painted_.size());
+  samples_.push_back({kind, end - arrival_, widgets, pixels_, paintedClasses_, classPixels_});
   inFlight_ = false;
 }
 
@@ -162,7 +164,8 @@ void TScreenProbe::Drive() {
     XFlush(display);
     std::int64_t end = 0;
     if (!WaitUntilQuiet(end)) {
-      std::fprintf(stderr, "screen_bench: key %zu of %zu did not arrive\n", samples_.size() + 1, script_.size());
+      std::fprintf(stderr, "screen_bench: key %zu of %zu did not arrive\n", samples_.size() + 1,
+                   script_.size());
       break;
     }
     QMetaObject::invokeMethod(this, [this, end] { Finish(end); }, Qt::BlockingQueuedConnection);

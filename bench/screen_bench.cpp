@@ -271,7 +271,8 @@ std::string RunChild(const fs::path& folder, std::vector<std::string> args, std:
   close(fds[1]);
   std::string out;
   char buffer[65536];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
   waitpid(pid, nullptr, 0);
   return out;
@@ -393,8 +394,9 @@ void Report(const Figures& program, const Figures& bare) {
                 p->second.size(), pm[0], pm[1], pm[2], bm[0], bm[1], bm[2], pm[0] / bm[0], pm[1] / bm[1],
                 pm[2] / bm[2]);
   }
-  std::printf("\n| Painted per event, mean | widgets: fivekeys | bare | kpixels: fivekeys | bare | widgets/kpixels by class: fivekeys; bare |\n"
-              "|---|---|---|---|---|---|\n");
+  std::printf(
+      "\n| Painted per event, mean | widgets: fivekeys | bare | kpixels: fivekeys | bare "
+      "| widgets/kpixels by class: fivekeys; bare |\n|---|---|---|---|---|---|\n");
   for (const char* kind : kinds) {
     auto p = program.painted.find(kind);
     auto b = bare.painted.find(kind);
@@ -408,7 +410,8 @@ void Report(const Figures& program, const Figures& bare) {
     double pm = Percentile(program.peakMegabytes, 0.5), bm = Percentile(bare.peakMegabytes, 0.5);
     std::printf("\n| Start-up, n = %zu | fivekeys | bare | ratio |\n|---|---|---|---|\n",
                 program.startMilliseconds.size());
-    std::printf("| to the window shown (fivekeys: Info filled), median ms | %.1f | %.1f | %.2f |\n", ps, bs, ps / bs);
+    std::printf("| to the window shown (fivekeys: Info filled), median ms | %.1f | %.1f | %.2f |\n", ps, bs,
+                ps / bs);
     std::printf("| peak resident memory there, median MiB | %.1f | %.1f | %.2f |\n", pm, bm, pm / bm);
   }
   if (program.failures + bare.failures > 0)
@@ -447,13 +450,15 @@ int RunParent(const Options& o) {
     for (int turn = 0; turn < 2; ++turn) {
       bool programFirst = r % 2 == 0;
       bool isProgram = (turn == 0) == programFirst;
-      std::string out = RunChild(folder, {"--child", "keys", isProgram ? "fivekeys" : "bare", presses}, startTime);
+      const char* window = isProgram ? "fivekeys" : "bare";
+      std::string out = RunChild(folder, {"--child", "keys", window, presses}, startTime);
       Parse(out, startTime, isProgram ? program : bare);
     }
   for (int s = 0; s < o.starts; ++s)
     for (int turn = 0; turn < 2; ++turn) {
       bool isProgram = (turn == 0) == (s % 2 == 0);
-      std::string out = RunChild(folder, {"--child", "start", isProgram ? "fivekeys" : "bare", "0"}, startTime);
+      const char* window = isProgram ? "fivekeys" : "bare";
+      std::string out = RunChild(folder, {"--child", "start", window, "0"}, startTime);
       Parse(out, startTime, isProgram ? program : bare);
     }
   StopXvfb();

@@ -30,7 +30,7 @@ constexpr std::int32_t kKeyOffset = 150;
 int Bucket(std::int32_t key) { return key % kBucketCount; }
 
 // The pools' pages are made resident a block of nodes at a time, in one call, rather than by one page
-// fault per 4 KB as the loader first writes them: at start-up those faults cost as much as the loading.
+// fault per 4 KB as the loader first writes them: at start-up those faults took a third of the loading.
 // A block is small next to the pools, so the memory in use grows by at most one block.
 constexpr std::int32_t kNodesPerBlock = 8192;
 
@@ -123,7 +123,8 @@ bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
   if (!Root) return false;
   if (Path.depth < 0 || Path.nodes[0] != Root) StartPath(Root, kAnyChild);
   int depth = 0;
-  for (int shared = std::min(length, Path.depth); depth < shared && Path.letters[depth + 1] == letters[depth];) ++depth;
+  int shared = std::min(length, Path.depth);
+  while (depth < shared && Path.letters[depth + 1] == letters[depth]) ++depth;
   TrieNode* node = Path.nodes[depth];
   if (depth < length) Path.depth = depth;  // a word that ends on the path leaves it whole
   // Follow the part of the word already in the trie, so that the room it needs is known before any

@@ -371,7 +371,9 @@ class TCountingBackend : public TBackend {
  public:
   std::map<std::string, int> calls;
 
-  std::unique_ptr<TPeer> CreatePeer(TControl*, TControlKind) override { return std::make_unique<Peer>(calls); }
+  std::unique_ptr<TPeer> CreatePeer(TControl*, TControlKind) override {
+    return std::make_unique<Peer>(calls);
+  }
   int PixelsPerInch() override { return 96; }
   void Run(TForm*) override {}
   void Quit() override {}
