@@ -1,11 +1,18 @@
 #include "Trie.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "Alphabet.h"
 #include "TextReader.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 TrieNode NodePool[kNodeCapacity];
 TrieLink LinkPool[kLinkCapacity];
@@ -22,6 +29,41 @@ constexpr std::int32_t kKeyOffset = 150;
 
 int Bucket(std::int32_t key) { return key % kBucketCount; }
 
+// The pools' pages are made resident a block of nodes at a time, in one call, rather than by one page
+// fault per 4 KB as the loader first writes them: at start-up those faults took a third of the loading.
+// A block is small next to the pools, so the memory in use grows by at most one block.
+constexpr std::int32_t kNodesPerBlock = 8192;
+
+void MakeResident(const void* begin, const void* end) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) & ~(pageSize - 1);
+  std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end);
+  // Only a speed-up: where the system cannot do it, the pages fault in one by one as before.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Asks for the pools to be backed by 2 MB pages where the system offers them: the loader writes
+// tens of megabytes of fresh memory, and with 4 KB pages its time goes to faults and TLB misses. The
+// price is at most one large page more in memory per pool.
+void AdviseLargePages(const void* begin, const void* end) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + kLargePage - 1) & ~(kLargePage - 1);
+  std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(kLargePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+// Called as node n is about to be written: the first node of a block brings in the whole block.
+void MakeBlockResident(std::int32_t n) {
+  if (n % kNodesPerBlock != 0 && n != 1) return;
+  std::int32_t end = std::min(n + kNodesPerBlock, kNodeCapacity);
+  MakeResident(&NodePool[n], &NodePool[end]);
+  MakeResident(&LinkPool[n], &LinkPool[end]);
+}
+
 int LetterOf(char c) { return LetterIndex(static_cast<unsigned char>(c)); }
 
 // Whether `count` more nodes fit in the pool.
@@ -34,11 +76,95 @@ void MarkWord(TrieNode* node, char first) {
   node->capital = ToUpper(c) == c ? 1 : 0;
 }
 
-// Ends the line at its first non-letter, leaving its word. The zero byte is a non-letter once the
-// alphabet is built; testing it as well keeps the scan inside the line even before that.
-void CutWord(char* line) {
-  while (*line != '\0' && LetterOf(*line) != -1) ++line;
-  *line = '\0';
+// A chain of nodes from the root, left by the words entered before: a sorted file's next word shares
+// its first letters with it, and their nodes are known without a lookup. Each node on it also keeps
+// the lowest and highest letters of its children, exactly for the nodes made while on the path (no
+// child can have come from anywhere else since): a letter outside them, as the next word of a sorted
+// file brings in either order, is known to have no child there.
+struct ChildLetters {
+  std::int8_t low, high;
+  bool MayHave(int letter) const { return letter >= low && letter <= high; }
+};
+constexpr ChildLetters kNoChild{127, -1};
+constexpr ChildLetters kAnyChild{-128, 127};  // a node found by lookup: its children are not known
+
+struct WordPath {
+  int depth = -1;                             // letters on the path; -1 before a root
+  std::int8_t letters[kMaxWordLength + 1];    // letters[i]: the edge into nodes[i], from i = 1
+  TrieNode* nodes[kMaxWordLength + 1];        // nodes[i]: the node after i letters; nodes[0] the root
+  ChildLetters children[kMaxWordLength + 1];  // every child of nodes[i] has a letter in this range
+};
+WordPath Path;
+
+void StartPath(TrieNode* root, ChildLetters rootChildren) {
+  Path.depth = 0;
+  Path.nodes[0] = root;
+  Path.children[0] = rootChildren;
+}
+
+void SetPathEntry(int depth, int letter, TrieNode* node, ChildLetters children) {
+  Path.letters[depth] = static_cast<std::int8_t>(letter);
+  Path.nodes[depth] = node;
+  Path.children[depth] = children;
+}
+
+// The ids of a word's new nodes are known before they are made, and so are the chain heads they go
+// to: asking for all of them at once overlaps their cache misses instead of waiting for one at a time.
+void PrefetchChainHeads(std::int32_t parentId, const std::int8_t* letters, std::size_t count) {
+  for (std::int32_t id = NodeCount; count > 0; --count, ++letters, parentId = id++)
+    __builtin_prefetch(&LinkBuckets[Bucket(ChildKey(parentId, *letters))], 1);
+}
+
+// AddWord's work for a word given as its letter indices, starting from the letters it shares with the
+// path. Finds or makes the same nodes, in the same order, as a walk from the root would: it only skips
+// lookups whose answer it knows. `first` is the word's first byte, for its case.
+bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
+  assert(length > 0 && length <= kMaxWordLength);
+  if (!Root) return false;
+  if (Path.depth < 0 || Path.nodes[0] != Root) StartPath(Root, kAnyChild);
+  int depth = 0;
+  int shared = std::min(length, Path.depth);
+  while (depth < shared && Path.letters[depth + 1] == letters[depth]) ++depth;
+  TrieNode* node = Path.nodes[depth];
+  if (depth < length) Path.depth = depth;  // a word that ends on the path leaves it whole
+  // Follow the part of the word already in the trie, so that the room it needs is known before any
+  // node is added: a word is stored whole or not at all.
+  for (; depth < length; ++depth) {
+    int letter = letters[depth];
+    if (!Path.children[depth].MayHave(letter)) break;
+    TrieNode* child = FindChild(node->id, letter);
+    if (!child) break;
+    node = child;
+    SetPathEntry(depth + 1, letter, node, kAnyChild);
+    Path.depth = depth + 1;
+  }
+  if (!HasRoomFor(static_cast<std::size_t>(length - depth))) return false;
+  PrefetchChainHeads(node->id, letters + depth, static_cast<std::size_t>(length - depth));
+  for (; depth < length; ++depth) {
+    std::int8_t letter = letters[depth];
+    ChildLetters& range = Path.children[depth];
+    range.low = std::min(range.low, letter);
+    range.high = std::max(range.high, letter);
+    node = AddNode(node->id, letter);
+    SetPathEntry(depth + 1, letter, node, kNoChild);
+    Path.depth = depth + 1;
+  }
+  MarkWord(node, first);
+  return true;
+}
+
+// The letter indices of the word being entered.
+std::int8_t WordLetters[kWordBufSize];
+
+// Ends the line at its first non-letter, leaving its word, and returns the word's length with its
+// letters in WordLetters. The zero byte is a non-letter once the alphabet is built; testing it as well
+// keeps the scan inside the line even before that.
+int CutWord(char* line) {
+  int n = 0;
+  for (int letter; line[n] != '\0' && (letter = LetterOf(line[n])) != -1; ++n)
+    WordLetters[n] = static_cast<std::int8_t>(letter);
+  line[n] = '\0';
+  return n;
 }
 }  // namespace
 
@@ -58,6 +184,7 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
   std::int32_t n = NodeCount;
   assert(n < kNodeCapacity && "callers check the room before adding");
   if (n >= kNodeCapacity) return nullptr;
+  MakeBlockResident(n);
   TrieNode& node = NodePool[n];
   node = TrieNode{static_cast<std::uint8_t>(letter), n, 0, 0};
   TrieLink& link = LinkPool[n];
@@ -72,33 +199,25 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
 
 bool AddWord(const char* word) {
   assert(word[0] != '\0');
-  if (!Root) return false;
-  // Follow the part of the word already in the trie, so that the room it needs is known before any
-  // node is added: a word is stored whole or not at all.
-  TrieNode* node = Root;
-  const char* rest = word;
-  for (; *rest; ++rest) {
-    TrieNode* child = FindChild(node->id, LetterOf(*rest));
-    if (!child) break;
-    node = child;
-  }
-  std::size_t missing = std::strlen(rest);
-  std::size_t length = static_cast<std::size_t>(rest - word) + missing;
-  if (length > static_cast<std::size_t>(kMaxWordLength) || !HasRoomFor(missing)) return false;
-  for (; *rest; ++rest) node = AddNode(node->id, LetterOf(*rest));
-  MarkWord(node, word[0]);
-  return true;
+  std::size_t length = std::strlen(word);
+  if (!Root || length > static_cast<std::size_t>(kMaxWordLength)) return false;
+  for (std::size_t i = 0; i < length; ++i) WordLetters[i] = static_cast<std::int8_t>(LetterOf(word[i]));
+  Path.depth = -1;  // nodes may have been made outside the loader since: nothing on the path is known
+  return AddWordAlongPath(word[0], WordLetters, static_cast<int>(length));
 }
 
 void LoadDictionary(const char* path) {
   TTextReader reader(path);
+  AdviseLargePages(std::begin(NodePool), std::end(NodePool));
+  AdviseLargePages(std::begin(LinkPool), std::end(LinkPool));
   Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
+  if (Root) StartPath(Root, kNoChild);
   std::size_t length = 0;
   bool truncated = false;
   while (reader.ReadLine(WordBuf, sizeof WordBuf, length, truncated)) {
-    CutWord(WordBuf);
-    if (WordBuf[0] == '\0') continue;
-    if (!AddWord(WordBuf)) ++DictionaryLinesLeftOut;
+    int letters = CutWord(WordBuf);
+    if (letters == 0) continue;
+    if (!AddWordAlongPath(WordBuf[0], WordLetters, letters)) ++DictionaryLinesLeftOut;
   }
   if (Root) Root->isWord = 0;
 }
@@ -110,6 +229,7 @@ void ClearDictionary() {
     NodePool[id] = TrieNode{};
   }
   Root = nullptr;
+  Path.depth = -1;
   NodeCount = 1;
   WordCount = 0;
   DictionaryLinesLeftOut = 0;

@@ -51,7 +51,10 @@ TForm* TControl::Form() const {
   return c->kind_ == TControlKind::Form ? static_cast<TForm*>(const_cast<TControl*>(c)) : nullptr;
 }
 
+// A value the control already has is not sent to the peer again: each one sent can cost Qt a relayout
+// or a repaint, and the window's handlers set the same caption or size again on many keys.
 void TControl::SetBounds(int left, int top, int width, int height) {
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
   left_ = left;
   top_ = top;
   width_ = width;
@@ -91,6 +94,7 @@ bool TControl::Showing() const {
 }
 
 void TControl::SetCaption(const AnsiString& caption) {
+  if (caption == caption_) return;  // a peer starts with the empty caption, as the control does
   caption_ = caption;
   peer_->SetCaption(caption);
 }

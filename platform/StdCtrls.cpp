@@ -47,6 +47,7 @@ void TLabel::Resize() {
 // ---- TListBox ----
 
 void TListBoxItems::Clear() {
+  if (items_.empty() && list_.itemIndex_ == -1) return;  // the peer shows an empty list already
   items_.clear();
   list_.itemIndex_ = -1;
   list_.Peer().SetItems(items_);
@@ -66,6 +67,7 @@ TListBox::TListBox(TControl* owner) : TWinControl(owner, TControlKind::ListBox) 
 
 void TListBox::SetItemIndex(int index) {
   if (index < 0 || index >= items_.Count()) index = -1;
+  if (index == itemIndex_) return;
   itemIndex_ = index;
   Peer().SetItemIndex(index);
 }

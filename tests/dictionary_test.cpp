@@ -3,6 +3,8 @@
 // folder; text is written here in UTF-8 and turned into code page 1251 by the C library's converter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -247,6 +249,71 @@ TEST_F(DictionaryTest, ClearingForgetsEveryEdge) {
   EXPECT_EQ(NodeCount, 5);
   EXPECT_EQ(Find(Ansi("да")), nullptr) << "no stale link may survive in a bucket";
   EXPECT_EQ(List(""), Words("нет"));
+}
+
+// The loader follows the previous words' path instead of walking from the root; it must build exactly
+// the trie that entering each word from the root builds: the same nodes, ids, keys, chains and counts.
+struct TrieSnapshot {
+  std::int32_t nodeCount = 0, wordCount = 0;
+  std::vector<std::int64_t> cells;  // every field of every used node, link and chain head, in order
+
+  static TrieSnapshot Take() {
+    TrieSnapshot t{NodeCount, WordCount, {}};
+    auto index = [](const TrieLink* link) { return link ? link - LinkPool : -1; };
+    for (std::int32_t id = 1; id < NodeCount; ++id) {
+      const TrieNode& n = NodePool[id];
+      const TrieLink& l = LinkPool[id];
+      t.cells.insert(t.cells.end(), {n.letter, n.id, n.isWord, n.capital, l.key, index(l.next),
+                                     l.node - NodePool, index(LinkBuckets[l.key % kBucketCount])});
+    }
+    return t;
+  }
+  bool operator==(const TrieSnapshot&) const = default;
+};
+
+std::string RandomWords(bool sorted) {
+  std::mt19937 random(7);
+  const std::string letters = Ansi("абвАБ-");
+  std::vector<std::string> words;
+  for (int i = 0; i < 3000; ++i) {
+    std::string w;
+    for (int n = 1 + static_cast<int>(random() % 7); n > 0; --n) w += letters[random() % letters.size()];
+    words.push_back(w);
+  }
+  if (sorted) std::sort(words.begin(), words.end());
+  std::string file;
+  for (const std::string& w : words) file += w + "\n";
+  return file;
+}
+
+struct PathCase {
+  std::string bytes;
+  const char* why;
+};
+
+TEST_F(DictionaryTest, LoadingBuildsTheTrieAWalkFromTheRootBuilds) {
+  const PathCase cases[] = {
+      {Ansi("а\nаб\nабв\nабг\nав\nб\nба\n"), "sorted words sharing their first letters"},
+      {Ansi("абвг\nаб\nабд\n"), "a prefix of the previous word, then a branch below it"},
+      {Ansi("абвг\nаб\nабвгд\n"), "a prefix, then a word longer than the first"},
+      {Ansi("ав\nаб\nа\nавг\n"), "back to an older branch of a node that has two"},
+      {Ansi("кот\nмир\nкоты\nкит\nкот\n"), "unsorted words and a repeat"},
+      {Ansi("Мир\nмирный\nМИРНО\nмир\n"), "the same letters in other cases"},
+      {RandomWords(false), "3,000 random words of three letters, cases and the hyphen"},
+      {RandomWords(true), "the same, sorted"},
+  };
+  for (const PathCase& c : cases) {
+    LoadBytes(c.bytes);
+    TrieSnapshot loaded = TrieSnapshot::Take();
+    ClearDictionary();
+    Root = AddNode(0, 0);
+    std::istringstream lines(c.bytes);
+    for (std::string line; std::getline(lines, line);) AddWord(line.c_str());
+    Root->isWord = 0;
+    EXPECT_TRUE(TrieSnapshot::Take() == loaded) << c.why;
+    EXPECT_EQ(NodeCount, loaded.nodeCount) << c.why;
+    ClearDictionary();
+  }
 }
 
 // ---- Completion --------------------------------------------------------------------------------

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "Ansi.h"
 #include "QtTestEnvironment.h"
+#include "StdCtrls.h"
 #include "demo/DemoForm.h"
 
 namespace {
@@ -358,6 +362,71 @@ TEST_F(PlatformTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   form->Buttons[2]->SetFocus();
   Press(VK_RETURN);
   EXPECT_TRUE(Logged("click Три")) << "input still works after an error";
+}
+
+// ---- What reaches the peer ----
+
+// Peers that count what they are told, so a test sees which changes reach the screen.
+class TCountingBackend : public TBackend {
+ public:
+  std::map<std::string, int> calls;
+
+  std::unique_ptr<TPeer> CreatePeer(TControl*, TControlKind) override {
+    return std::make_unique<Peer>(calls);
+  }
+  int PixelsPerInch() override { return 96; }
+  void Run(TForm*) override {}
+  void Quit() override {}
+  void ShowError(const AnsiString&, const AnsiString&) override {}
+
+ private:
+  struct Peer : TPeer {
+    explicit Peer(std::map<std::string, int>& calls) : calls(calls) {}
+    void SetBounds(int, int, int, int) override { ++calls["SetBounds"]; }
+    void SetCaption(const AnsiString&) override { ++calls["SetCaption"]; }
+    void SetItems(const std::vector<AnsiString>&) override { ++calls["SetItems"]; }
+    void SetItemIndex(int) override { ++calls["SetItemIndex"]; }
+    std::map<std::string, int>& calls;
+  };
+};
+
+TEST(PeerCallsTest, AValueThePeerShowsAlreadyIsNotSentAgain) {
+  TBackend& previous = Backend();
+  TCountingBackend backend;
+  SetBackend(&backend);
+  {
+    TGroupBox box(nullptr);
+    TListBox list(nullptr);
+    struct Case {
+      const char* call;
+      std::function<void()> act;
+      int sent;
+      const char* why;
+    };
+    const Case cases[] = {
+        {"SetCaption", [&] { box.SetCaption(Ansi("Раскладка")); }, 1, "a new caption"},
+        {"SetCaption", [&] { box.SetCaption(Ansi("Раскладка")); }, 0, "the same caption again"},
+        {"SetCaption", [&] { box.SetCaption(""); }, 1, "back to empty"},
+        {"SetBounds", [&] { box.SetBounds(1, 2, 3, 4); }, 1, "new bounds"},
+        {"SetBounds", [&] { box.SetBounds(1, 2, 3, 4); }, 0, "the same bounds again"},
+        {"SetBounds", [&] { box.SetWidth(5); }, 1, "one side changed"},
+        {"SetItems", [&] { list.Items()->Clear(); }, 0, "clearing a list that is empty"},
+        {"SetItems", [&] { list.Items()->Add("a"), list.Items()->Clear(); }, 1, "clearing a list with items"},
+        {"SetItemIndex", [&] { list.SetItemIndex(-1); }, 0, "no item chosen, none chosen again"},
+        {"SetItemIndex", [&] { list.Items()->Add("b"), list.SetItemIndex(0); }, 1, "an item chosen"},
+        {"SetItemIndex", [&] { list.SetItemIndex(0); }, 0, "the same item again"},
+        {"SetItems", [&] { list.Items()->Clear(); }, 1, "clearing drops the chosen item too"},
+        {"SetItemIndex", [&] { list.SetItemIndex(0); }, 0, "an index past the items is none, as already"},
+    };
+    for (const Case& c : cases) {
+      backend.calls.clear();
+      c.act();
+      EXPECT_EQ(backend.calls[c.call], c.sent) << c.why;
+    }
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(box.Width(), 5);
+  }
+  SetBackend(&previous);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// The reference the whole-keystroke benchmark measures the program against: a window of plain Qt
+// widgets with the same controls, sizes and font, doing the same work per key with nothing between Qt
+// and the handlers. A letter key inserts its letter into a read-only editor, the word before the caret
+// is selected, its first 100 completions come from a sorted array, and a list is refilled.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <vector>
+
+#include "LayoutFile.h"
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+class TBareWindow : public QObject {
+ public:
+  // Builds the window from the layout file's first layout; loads nothing else.
+  TBareWindow(const LayoutFile& layouts, int pixelsPerInch);
+  ~TBareWindow() override;
+
+  // What the program reads at start-up, for the keystroke runs: the text and the sorted word array.
+  void LoadText(const char* path);
+  void LoadWords(const char* path);
+
+  QWidget* Window() const { return window_; }
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  int Scale(int designPixels) const;
+  void BuildKeys(const LayoutEntry& layout, int layoutCount);
+  void Press(int key);
+  void Release(int key);
+  void ClickKey();
+  void InsertAtCaret(const QString& text);
+  void EraseLast();
+  void SelectWordAndList();
+  void ChooseWord();
+  void FocusKey();
+
+  int pixelsPerInch_;
+  QWidget* window_;
+  QGroupBox* keysFrame_;
+  QPlainTextEdit* text_;
+  QListWidget* words_;
+  QLabel* info_;
+  std::vector<std::vector<QPushButton*>> grid_;  // [row][col], none right of the last key
+  std::vector<QString> characters_;              // per button, in creation order: its letter, or empty
+  std::vector<int> commands_;                    // per button: -1 letter, 0 erase, 2 word list, ...
+  int rows_ = 0, cols_ = 0, row_ = 0, col_ = 0;
+  QPushButton* lastKey_ = nullptr;
+  std::vector<QString> sorted_;                  // lower-case words, sorted, no repeats
+};
