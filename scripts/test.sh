@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in a normal build and in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then runs each fuzz target briefly. The benchmarks
-# are built, not run.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then runs each fuzz target briefly, then builds the
+# Debian package and starts it as its menu entry would. The benchmarks are built, not run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-2}"
