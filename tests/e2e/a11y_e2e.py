@@ -14,13 +14,12 @@ switch; and no event of a key while the bus has it hidden.
 import contextlib
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_e2e import DICTIONARY, SHIPPED_LAYOUTS, START_TEXT, TITLE, read_layouts, spoken  # noqa: E402
+from program_e2e import SHIPPED_LAYOUTS, TITLE, make_work_folder, read_layouts, spoken  # noqa: E402
 from xsession import E2EError, check, check_equal, run_suite, wait_for  # noqa: E402
 
 LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_listener.py")
@@ -144,13 +143,7 @@ class Reader:
 
 @contextlib.contextmanager
 def start(session, binary, folder, name):
-    work = os.path.join(folder, name)
-    os.makedirs(work)
-    shutil.copy(SHIPPED_LAYOUTS, os.path.join(work, "set.inf"))
-    with open(os.path.join(work, "dictionary.txt"), "w", encoding="cp1251", newline="\n") as f:
-        f.write("\n".join(DICTIONARY) + "\n")
-    with open(os.path.join(work, "text.txt"), "w", encoding="cp1251", newline="\n") as f:
-        f.write(START_TEXT + "\n")
+    work = make_work_folder(folder, name)
     out_dir = os.path.abspath(sys.argv[2])
     reader = Reader(session, binary, work, out_dir)
     try:

@@ -182,16 +182,22 @@ class Fivekeys:
         self.program.check_no_sanitizer_report()
 
 
-@contextlib.contextmanager
-def start(xsession, binary, folder, name):
-    """A fresh working folder with the data files, and the program started in it; stopped afterwards."""
+def make_work_folder(folder, name, dictionary=DICTIONARY):
+    """A fresh working folder named name in folder, holding the shipped layouts, the words and the start text."""
     work = os.path.join(folder, name)
     os.makedirs(work)
     shutil.copy(SHIPPED_LAYOUTS, os.path.join(work, "set.inf"))
     with open(os.path.join(work, "dictionary.txt"), "w", encoding="cp1251", newline="\n") as f:
-        f.write("\n".join(DICTIONARY) + "\n")
+        f.write("\n".join(dictionary) + "\n")
     with open(os.path.join(work, "text.txt"), "w", encoding="cp1251", newline="\n") as f:
         f.write(START_TEXT + "\n")
+    return work
+
+
+@contextlib.contextmanager
+def start(xsession, binary, folder, name):
+    """A fresh working folder with the data files, and the program started in it; stopped afterwards."""
+    work = make_work_folder(folder, name)
     s = Fivekeys(xsession, binary, work, read_layouts(SHIPPED_LAYOUTS))
     try:
         yield s
