@@ -44,9 +44,9 @@ bool Enter(const TrieNode* node, int depth, TStrings* list) {
   return ++ListedCount < kListLimit;
 }
 
-// The frame's next child in letter order, or none when all 34 letters have been probed.
+// The frame's next child in letter order, or none when every letter its children may have was probed.
 TrieNode* NextChild(Frame& frame, int& letter) {
-  while (frame.nextLetter < kLetterIndexCount) {
+  while (frame.nextLetter < frame.node->childEnd) {
     letter = frame.nextLetter++;
     if (TrieNode* child = FindChild(frame.node->id, letter)) return child;
   }
@@ -59,7 +59,7 @@ void ListWords(TrieNode* node, int depth, TStrings* list) {
   assert(depth >= 0 && depth <= kMaxWordLength);
   if (depth < 0 || depth > kMaxWordLength || !Enter(node, depth, list)) return;
   int top = 0;
-  Stack[0] = Frame{node, 0};
+  Stack[0] = Frame{node, node->childLow};
   while (top >= 0) {
     int letter = 0;
     TrieNode* child = NextChild(Stack[top], letter);
@@ -72,7 +72,7 @@ void ListWords(TrieNode* node, int depth, TStrings* list) {
     if (childDepth > kMaxWordLength) continue;
     WordBuf[childDepth - 1] = static_cast<char>(IndexLetter(static_cast<unsigned char>(letter)));
     if (!Enter(child, childDepth, list)) return;
-    Stack[++top] = Frame{child, 0};
+    Stack[++top] = Frame{child, child->childLow};
   }
 }
 

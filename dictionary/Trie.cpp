@@ -186,7 +186,7 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
   if (n >= kNodeCapacity) return nullptr;
   MakeBlockResident(n);
   TrieNode& node = NodePool[n];
-  node = TrieNode{static_cast<std::uint8_t>(letter), n, 0, 0};
+  node = TrieNode{static_cast<std::uint8_t>(letter), n, 0, 0, 0, 0};
   TrieLink& link = LinkPool[n];
   link.key = ChildKey(parentId, static_cast<std::int8_t>(letter));
   link.node = &node;
@@ -194,6 +194,12 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
   link.next = head;
   head = &link;
   NodeCount = n + 1;
+  if (parentId > 0) {  // the root's parent 0 is no node
+    TrieNode& parent = NodePool[parentId];
+    auto l = static_cast<std::uint8_t>(letter);
+    parent.childLow = parent.childEnd == 0 ? l : std::min(parent.childLow, l);
+    parent.childEnd = std::max<std::uint8_t>(parent.childEnd, static_cast<std::uint8_t>(l + 1));
+  }
   return &node;
 }
 

@@ -17,7 +17,12 @@ struct TrieNode {
   std::int32_t id;      // position in NodePool
   std::uint8_t isWord;  // 1 when a dictionary word ends here
   std::uint8_t capital; // where isWord is 1: the word is listed with an upper-case first letter
+  // Every child's letter lies in [childLow, childEnd); childEnd 0: no child. The listing probes only
+  // these letters. The two bytes sit in what was padding: a node is still 12 bytes.
+  std::uint8_t childLow;
+  std::uint8_t childEnd;
 };
+static_assert(sizeof(TrieNode) == 12, "the node pool's size is part of the memory budget");
 
 struct TrieLink {
   TrieLink* next;  // the next link of the same bucket
