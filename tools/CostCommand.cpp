@@ -22,7 +22,8 @@ const char* const CostUsage =
     "  --top N        how many moves and words to list (10)\n"
     "--optimize searches a layout for the folded texts and writes it (to --out FILE, default stdout):\n"
     "  --minutes M    how long to search (5)      --threads T  searches side by side (2)\n"
-    "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n";
+    "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n"
+    "  --start FILE   go on from this layouts file's first layout, cooler\n";
 
 namespace {
 struct Options {
@@ -65,6 +66,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--optimize") o.optimize = true;
     else if (a == "--svg") o.svg = StringArg(args, i);
     else if (a == "--out") o.out = StringArg(args, i);
+    else if (a == "--start") o.search.start = StringArg(args, i);
     else if (a == "--top") o.top = NumberArg(args, i, 0, 1000);
     else if (a == "--minutes") o.search.minutes = NumberArg(args, i, 0, 600);
     else if (a == "--threads") o.search.threads = NumberArg(args, i, 1, 64);

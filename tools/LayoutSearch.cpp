@@ -17,6 +17,7 @@
 
 #include "Alphabet.h"
 #include "Ansi.h"
+#include "LayoutFile.h"
 #include "TextSource.h"
 
 // ---- The exact cost of a folded text ----
@@ -168,6 +169,8 @@ class TGeometries {
           throw CostError("a searched layout does not build: " + error, 1);
         }
         graphs_[{cols, length}] = k.layouts[0];
+        frameWidth = k.frameWidth;
+        frameHeight = k.frameHeight;
       }
     unlink(path);
   }
@@ -183,6 +186,7 @@ class TGeometries {
   }
 
   static constexpr int kAlphabetSize = kLetterCount + 2;  // the letters, the hyphen, the space
+  int frameWidth = 0, frameHeight = 0;                    // the keyboard frame's
 
  private:
   SearchSettings settings_;
@@ -255,7 +259,7 @@ class TAnnealer {
     Score(now);
     best = now;
     auto lastReport = begin;
-    const double hot = 0.03, cold = 0.0003;  // presses per character
+    const double hot = settings_.start.empty() ? 0.03 : 0.006, cold = 0.0003;  // presses per character
     for (;;) {
       auto t = std::chrono::steady_clock::now();
       double done = total > 0 ? std::chrono::duration<double>(t - begin).count() / total : 1;
@@ -314,6 +318,18 @@ int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings
   err << "fivekeys-cost: the alphabetical 11-column layout costs " << example.kspc
       << " presses per character with the word list" << std::endl;
 
+  Candidate given;
+  if (!settings.start.empty()) {
+    LayoutFile file = ReadLayoutFile(settings.start, geometries.frameWidth, geometries.frameHeight);
+    if (!file.error.empty() || file.layouts.empty()) throw CostError(settings.start + ": not a layouts file to start from", 1);
+    given.keys = file.layouts[0].keys;
+    given.cols = file.layouts[0].cols;
+    for (char c : Symbols())
+      if (given.keys.find(c) == AnsiString::npos || given.cols < settings.minCols || given.cols > settings.maxCols ||
+          given.keys.size() > static_cast<std::size_t>(settings.maxKeys) || given.keys.size() < Symbols().size())
+        throw CostError(settings.start + ": its first layout is not a lower-case key line the search can go on from", 1);
+  }
+
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.minutes * 60);
   std::vector<Candidate> results(settings.threads);
   std::vector<long long> evaluated(settings.threads);
@@ -322,7 +338,8 @@ int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings
   for (int t = 0; t < settings.threads; ++t)
     threads.emplace_back([&, t] {
       TAnnealer annealer(geometries, cost, settings, t);
-      results[t] = annealer.Run(t == 0 ? example : RandomStart(settings, t), deadline,
+      Candidate start = !given.keys.empty() ? given : t == 0 ? example : RandomStart(settings, t);
+      results[t] = annealer.Run(start, deadline,
                                 [&](const Candidate& now, const Candidate& best, double temperature) {
                                   std::lock_guard<std::mutex> lock(print);
                                   auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();

@@ -18,6 +18,7 @@ struct SearchSettings {
   int seed = 1;
   int maxKeys = 60;  // the longest key line tried
   int minCols = 4, maxCols = 16;
+  std::string start;  // a layouts file to go on from (its first layout), cooler; empty: start afresh
 };
 
 // The exact cost of a folded text (lower-case words, one space after each) on the first layout of a
