@@ -30,6 +30,12 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
+std::size_t Characters(const std::string& utf8) {
+  std::size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 std::string XmlText(const std::string& s) {
   std::string out;
   for (char c : s) {
@@ -40,6 +46,47 @@ std::string XmlText(const std::string& s) {
     else out += c;
   }
   return out;
+}
+
+// The arrows of a move as the cursor takes them, key centre to key centre; a step that wraps round the
+// grid leaves through one edge and comes back through the opposite one.
+std::string MovePath(const LayoutGraph& g, int from, int to, double width) {
+  const KeyInfo& first = g.keys[0];
+  const int left = first.left, top = first.top;
+  const int right = left + g.cols * first.width, bottom = top + g.rows * first.height;
+  std::ostringstream d;
+  auto centre = [&](int cell, int& x, int& y) {
+    const KeyInfo& k = g.keys[cell];
+    x = k.left + k.width / 2;
+    y = k.top + k.height / 2 - 8;
+  };
+  int x, y;
+  centre(from, x, y);
+  d << "M" << x << "," << y;
+  for (int cell = from; cell != to;) {
+    const int arrow = g.firstArrow[cell * g.Cells() + to];
+    const int next = g.step[cell][arrow];
+    int nx, ny;
+    centre(next, nx, ny);
+    const bool wraps = (arrow == 0 && nx > x) || (arrow == 2 && nx < x && g.keys[cell].row == g.keys[next].row &&
+                                                   g.keys[next].col < g.keys[cell].col - 1) ||
+                       (arrow == 1 && ny > y) || (arrow == 3 && ny < y);
+    if (wraps) {
+      const bool sideways = arrow == 0 || arrow == 2;
+      const int out = arrow == 0 ? left : arrow == 2 ? right : arrow == 1 ? top : bottom;
+      const int in = arrow == 0 ? right : arrow == 2 ? left : arrow == 1 ? bottom : top;
+      if (sideways)
+        d << " L" << out << "," << y << " M" << in << "," << ny;
+      else
+        d << " L" << x << "," << out << " M" << nx << "," << in;
+    }
+    d << " L" << nx << "," << ny;
+    x = nx;
+    y = ny;
+    cell = next;
+  }
+  return "<path d=\"" + d.str() + "\" fill=\"none\" stroke=\"#1f4e9c\" stroke-opacity=\"0.55\" stroke-linejoin=\"round\" "
+         "stroke-width=\"" + Fixed(width, 1) + "\" marker-end=\"url(#head)\"/>\n";
 }
 
 long long LayoutTotal(const CostReport& r, int l) {
@@ -133,6 +180,7 @@ std::string HeatMapSvg(const CostReport& r, const KeyboardGraph& keyboard) {
     const LayoutGraph& layout = keyboard.layouts[l];
     const long long total = LayoutTotal(r, l);
     const long long most = *std::max_element(r.keyPresses[l].begin(), r.keyPresses[l].end());
+    std::ostringstream labels;
     svg << "<g transform=\"translate(0," << h * s << ")\">\n<text x=\"10\" y=\"20\" font-size=\"14\">"
         << XmlText(layout.name) << ": " << Fixed(r.Kspc(), 2) << " presses per character with the word list, "
         << Fixed(r.LettersKspc(), 2) << " letter by letter</text>\n<g transform=\"translate(0,20)\">\n";
@@ -141,22 +189,17 @@ std::string HeatMapSvg(const CostReport& r, const KeyboardGraph& keyboard) {
       double share = most ? std::sqrt(double(r.keyPresses[l][cell]) / most) : 0;  // sqrt: quiet keys stay visible
       int g = static_cast<int>(255 - 200 * share), b = static_cast<int>(255 - 230 * share);
       svg << "<rect x=\"" << k.left << "\" y=\"" << k.top << "\" width=\"" << k.width - 2 << "\" height=\""
-          << k.height - 2 << "\" rx=\"4\" fill=\"rgb(255," << g << "," << b << ")\" stroke=\"#777\"/>\n"
-          << "<text x=\"" << k.left + k.width / 2 << "\" y=\"" << k.top + k.height / 2 << "\" font-size=\""
-          << (k.caption.size() > 2 ? 10 : 16) << "\" text-anchor=\"middle\">" << XmlText(k.caption == "Пробел" ? "␣" : k.caption)
+          << k.height - 2 << "\" rx=\"4\" fill=\"rgb(255," << g << "," << b << ")\" stroke=\"#777\"/>\n";
+      labels << "<text x=\"" << k.left + k.width / 2 << "\" y=\"" << k.top + k.height / 2 << "\" font-size=\""
+          << (Characters(k.caption) > 1 ? 10 : 16) << "\" text-anchor=\"middle\">" << XmlText(k.caption)
           << "</text>\n<text x=\"" << k.left + k.width / 2 << "\" y=\"" << k.top + k.height / 2 + 14
-          << "\" font-size=\"9\" text-anchor=\"middle\" fill=\"#444\">"
+          << "\" font-size=\"9\" text-anchor=\"middle\" fill=\"#222\">"
           << Fixed(total ? 100.0 * r.keyPresses[l][cell] / total : 0, 1) << "%</text>\n";
     }
     const long long busiest = r.moves.empty() ? 1 : r.moves.front().count;
-    for (const CostReport::Move& m : r.moves) {
-      if (m.layout != l) continue;
-      const KeyInfo& a = layout.keys[m.from];
-      const KeyInfo& b = layout.keys[m.to];
-      svg << "<line x1=\"" << a.left + a.width / 2 << "\" y1=\"" << a.top + a.height / 2 - 8 << "\" x2=\""
-          << b.left + b.width / 2 << "\" y2=\"" << b.top + b.height / 2 - 8 << "\" stroke=\"#1f4e9c\" stroke-opacity=\"0.6\" "
-          << "stroke-width=\"" << Fixed(1 + 5.0 * m.count / busiest, 1) << "\" marker-end=\"url(#head)\"/>\n";
-    }
+    for (const CostReport::Move& m : r.moves)
+      if (m.layout == l) svg << MovePath(layout, m.from, m.to, 1 + 5.0 * m.count / busiest);
+    svg << labels.str();  // over the moves, so every caption stays readable
     svg << "</g></g>\n";
   }
   svg << "</svg>\n";
