@@ -73,6 +73,7 @@ void BM_CostOf100kWords(benchmark::State& state) {
     benchmark::DoNotOptimize(run.presses);
   }
   state.counters["words"] = static_cast<double>(run.words);
+  state.counters["characters"] = static_cast<double>(run.characters);
   state.counters["kspc"] = double(run.presses) / run.characters;
 }
 BENCHMARK(BM_CostOf100kWords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -9,12 +9,15 @@ the accessibility bus, must then hold exactly the phrase, and the tool's count m
 """
 
 import contextlib
+import ctypes
 import os
+import re
 import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
 from xsession import check, run_suite, wait_equal  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
@@ -22,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FAST_LAYOUT = os.path.join(HERE, "..", "..", "data", "layouts", "fast.inf")
 DICTIONARY = ["мама", "мыла", "раму", "привет", "приветствие", "кто-то", "сказал", "Москва"]
 PHRASE = "Мама мыла раму а кто-то в Москве сказал приветствие "
+LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ-"
 KEY_NAMES = {"Left": "Left", "Up": "Up", "Right": "Right", "Down": "Down", "Enter": "Return"}
 
 
@@ -46,6 +50,25 @@ class Subject:
         self.program = program
         self.window = window
         self.folder = folder
+
+
+def units(text):
+    """The text as the tool prints its presses: a run of letters and the non-letters after it, a line each."""
+    return re.findall(f"[{LETTERS}]*[^{LETTERS}]*", text)[:-1]
+
+
+def autorepeat_off(x):
+    """On a loaded machine xdotool can hold a key past the repeat delay, and a repeated Enter types again.
+    This test presses keys and never holds one."""
+    x11 = xsession._x11()
+    x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(f":{x.display}".encode())
+    check(dpy, "cannot open the display")
+    try:
+        x11.XAutoRepeatOff(dpy)
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 def first_key(layouts_file):
@@ -77,9 +100,12 @@ def start(xsession, binary, folder, name):
 def test_types_a_phrase_on_the_fast_layout(s, out_dir):
     lines, count = cheapest_presses(s.folder)
     check(count < 2.9 * len(PHRASE), f"{count} presses for {len(PHRASE)} characters is not a fast layout")
-    for line in lines:
+    parts = units(PHRASE)
+    check(len(parts) == len(lines), f"{len(lines)} lines of presses for {len(parts)} words")
+    autorepeat_off(s.x)
+    for i, line in enumerate(lines):
         s.x.keys(*[KEY_NAMES[name] for name in line])
-    wait_equal(lambda: s.program.editor()["text"], PHRASE, "the text typed along the tool's presses")
+        wait_equal(lambda: s.program.editor()["text"], "".join(parts[:i + 1]), f"the text after word {i + 1}")
     s.x.screenshot(s.window, os.path.join(out_dir, "fast-layout.png"))
     s.program.check_no_sanitizer_report()
 
