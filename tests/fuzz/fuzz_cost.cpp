@@ -12,9 +12,10 @@
 
 namespace {
 long long Presses(const std::string& json) {
-  std::size_t at = json.find("\"withList\": {\"presses\": ");
+  const std::string key = "\"withList\": {\"presses\": ";
+  std::size_t at = json.find(key);
   FUZZ_REQUIRE(at != std::string::npos);
-  return std::stoll(json.substr(at + 25));
+  return std::stoll(json.substr(at + key.size()));
 }
 
 long long KeysPrinted(const std::string& keys) {
