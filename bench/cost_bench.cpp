@@ -28,7 +28,9 @@ const AnsiString& Prose() {
   static const AnsiString text = [] {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(Setting("FIVEKEYS_PROSE", "/usr/share/games/fortunes/ru")))
-      if (entry.is_regular_file() && entry.path().extension() != ".dat") files.push_back(entry.path().string());
+      // The .u8 names are links to the same files, and the .dat files are indexes.
+      if (entry.is_regular_file() && !entry.is_symlink() && entry.path().extension() != ".dat")
+        files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     AnsiString all;
     long long words = 0;
