@@ -45,8 +45,8 @@ def cheapest_presses(folder):
 
 
 class Subject:
-    def __init__(self, xsession, program, window, folder):
-        self.x = xsession
+    def __init__(self, session, program, window, folder):
+        self.x = session
         self.program = program
         self.window = window
         self.folder = folder
@@ -81,18 +81,18 @@ def first_key(layouts_file):
 
 
 @contextlib.contextmanager
-def start(xsession, binary, folder, name):
+def start(session, binary, folder, name):
     work = os.path.join(folder, name)
     os.makedirs(work)
     shutil.copy(FAST_LAYOUT, os.path.join(work, "set.inf"))
     with open(os.path.join(work, "dictionary.txt"), "w", encoding="cp1251", newline="\n") as f:
         f.write("\n".join(DICTIONARY) + "\n")
     open(os.path.join(work, "text.txt"), "w").close()
-    program = xsession.launch([binary], work, os.path.join(work, "fivekeys"))
+    program = session.launch([binary], work, os.path.join(work, "fivekeys"))
     try:
         window = program.wait_window(TITLE)
         wait_equal(program.focused_button, first_key(FAST_LAYOUT), "the first key of the fast layout has the focus")
-        yield Subject(xsession, program, window, work)
+        yield Subject(session, program, window, work)
     finally:
         program.stop()
 
