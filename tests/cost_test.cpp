@@ -163,12 +163,15 @@ TEST_F(CostTest, BadInputIsAClearMessageAndAnExitCode) {
   dir.Write("empty.txt", "");
   dir.Write("noletters.txt", "123 !!! abc\n");
   dir.Write("broken.txt", "ма\xff\xfe\n");
+  std::filesystem::create_directory(dir.Path() / "sub");
   const BadCase kBad[] = {
       {{"@missing.inf", "@dict.txt", "@text.txt"}, 1, "missing.inf", "a missing layouts file"},
       {{"@cols0.inf", "@dict.txt", "@text.txt"}, 1, "cols0.inf", "a column count below 1"},
       {{"@cut.inf", "@dict.txt", "@text.txt"}, 1, "cut.inf", "a file cut short"},
       {{"@good.inf", "@missing.txt", "@text.txt"}, 1, "missing.txt", "a missing dictionary"},
       {{"@good.inf", "@dict.txt", "@missing2.txt"}, 1, "missing2.txt", "a missing text"},
+      {{"@good.inf", "@dict.txt", "@sub"}, 1, "sub", "a folder for the text"},
+      {{"@good.inf", "@sub", "@text.txt"}, 1, "sub", "a folder for the dictionary"},
       {{"@good.inf", "@dict.txt", "@empty.txt"}, 1, "empty.txt", "an empty text"},
       {{"@good.inf", "@dict.txt", "@noletters.txt"}, 1, "noletters.txt", "a text with no letters"},
       {{"--fold", "@good.inf", "@dict.txt", "@noletters.txt"}, 1, "noletters.txt", "folding leaves nothing"},

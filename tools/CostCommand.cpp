@@ -1,5 +1,6 @@
 #include "CostCommand.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "Alphabet.h"
@@ -82,7 +83,9 @@ Options Parse(const std::vector<std::string>& args) {
 }
 
 void LoadDictionaryFile(const std::string& path) {
-  if (!std::ifstream(path, std::ios::binary)) throw CostError(path + ": cannot open the dictionary", 1);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec) || !std::ifstream(path, std::ios::binary))
+    throw CostError(path + ": cannot open the dictionary", 1);
   ClearDictionary();
   LoadDictionary(path.c_str());
 }

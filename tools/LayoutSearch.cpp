@@ -259,7 +259,7 @@ class TAnnealer {
     Score(now);
     best = now;
     auto lastReport = begin;
-    const double hot = settings_.start.empty() ? 0.03 : 0.006, cold = 0.0003;  // presses per character
+    const double hot = settings_.start.empty() ? 0.03 : 0.0015, cold = 0.0002;  // presses per character
     for (;;) {
       auto t = std::chrono::steady_clock::now();
       double done = total > 0 ? std::chrono::duration<double>(t - begin).count() / total : 1;

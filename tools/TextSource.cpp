@@ -1,5 +1,6 @@
 #include "TextSource.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -8,6 +9,8 @@
 #include "Ansi.h"
 
 std::string ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw CostError(path + ": a folder, not a file", 1);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CostError(path + ": cannot open the file", 1);
   std::ostringstream out;
