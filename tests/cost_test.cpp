@@ -215,6 +215,11 @@ TEST_F(CostTest, JsonAndPictureCarryTheFigures) {
 
 class CostReplayTest : public ProgramTest {
  protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    BuildAlphabet();  // the layouts files are written in capitals before anything else runs
+  }
+
   // The tool's cheapest presses for `text` (UTF-8), as key codes.
   std::vector<WORD> CheapestPresses(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
                                     long long& cost) {

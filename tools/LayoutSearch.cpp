@@ -130,6 +130,7 @@ long long FoldedCost::Combine(const LayoutGraph& g, const std::vector<int>& cost
 }
 
 std::string LayoutFileText(const AnsiString& keys, int cols) {
+  BuildAlphabet();  // the case tables; building them again changes nothing
   AnsiString upper = keys;
   for (char& c : upper) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
   return "2\n" + Ansi("Строчные") + "\n" + Ansi("Прописные") + "\n" + std::to_string(cols) + "\n" + keys + "\n" +

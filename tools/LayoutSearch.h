@@ -53,7 +53,7 @@ class FoldedCost {
   long long characters_ = 0;
 };
 
-// Writes the two-layout file (lower case, then capitals) for a key line.
+// Writes the two-layout file (lower case, then capitals) for a key line; builds the case tables itself.
 std::string LayoutFileText(const AnsiString& keys, int cols);
 
 int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings, const std::string& outPath,
