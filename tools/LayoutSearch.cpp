@@ -314,7 +314,9 @@ int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings
       << " characters; reading the grids..." << std::endl;
   TGeometries geometries(settings);
 
-  Candidate example{Symbols(), 11};
+  Candidate example;  // the shipped alphabetical layout
+  example.keys = Symbols();
+  example.cols = 11;
   TAnnealer(geometries, cost, settings, 0).Score(example);
   err << "fivekeys-cost: the alphabetical 11-column layout costs " << example.kspc
       << " presses per character with the word list" << std::endl;
