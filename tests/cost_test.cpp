@@ -209,6 +209,23 @@ TEST_F(CostTest, JsonAndPictureCarryTheFigures) {
   EXPECT_NE(picture.find("<svg"), std::string::npos);
   EXPECT_NE(picture.find(">СЛОВА<"), std::string::npos);
 }
+// The search writes a layouts file the program reads: a lower-case layout and the same keys in capitals.
+TEST_F(CostTest, SearchWritesAUsableLayoutsFile) {
+  std::string dict = dir.Write("dict.txt", Ansi("мама\n"));
+  std::string text = dir.Write("text.txt", "Мама мыла раму.");
+  std::string out = (dir.Path() / "found.inf").string();
+  std::ostringstream sink, progress;
+  ASSERT_EQ(RunCostCommand({"--optimize", "--minutes", "0", "--threads", "1", "--out", out, dict, text}, sink, progress), 0);
+  EXPECT_NE(progress.str().find("layouts tried"), std::string::npos);
+  KeyboardGraph k = Keyboard(ReadWholeFile(out));
+  ASSERT_EQ(k.layouts.size(), 2u);
+  for (int cell = 0; cell < k.layouts[0].Cells(); ++cell) {
+    const KeyInfo& lower = k.layouts[0].keys[cell];
+    if (lower.role != KeyRole::Character) continue;
+    EXPECT_EQ(k.layouts[1].keys[cell].ch, ToUpper(lower.ch));
+    EXPECT_TRUE(lower.ch == ' ' || lower.ch == '-' || ToLower(lower.ch) == lower.ch);
+  }
+}
 }  // namespace
 
 // ---- Replay through the real program ----
