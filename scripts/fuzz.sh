@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the three data-file readers in build-fuzz/ (clang, ASan + UBSan) and
+# Builds the libFuzzer targets of the three data-file readers and of the typing-cost tool in build-fuzz/
+# (clang, ASan + UBSan) and
 # runs them one after another: first the kept regression inputs, then fuzzing from a fresh copy of the
 # seed corpus (the shipped seeds stay small), then, for the dictionary and the text, a pass that allows
 # inputs with lines longer than the line buffer. Prints executions, coverage and findings per target;
@@ -9,7 +10,7 @@
 #   scripts/fuzz.sh -runs=N           N executions per target
 #   scripts/fuzz.sh --smoke SECONDS   each target for that many seconds (CI)
 #   scripts/fuzz.sh --parallel P      P processes side by side on one corpus, the executions split among them
-#   ... [layouts|dictionary|text]...  only those targets
+#   ... [layouts|dictionary|text|cost]...  only those targets
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
@@ -26,17 +27,17 @@ while [ $# -gt 0 ]; do
     -runs=*) runs="${1#-runs=}" ;;
     --smoke) smoke="${2:?--smoke needs a number of seconds}"; shift ;;
     --parallel) parallel="${2:?--parallel needs a number of processes}"; shift ;;
-    layouts|dictionary|text) targets+=("$1") ;;
-    *) echo "usage: $0 [-runs=N | --smoke SECONDS] [--parallel P] [layouts|dictionary|text]..." >&2; exit 2 ;;
+    layouts|dictionary|text|cost) targets+=("$1") ;;
+    *) echo "usage: $0 [-runs=N | --smoke SECONDS] [--parallel P] [layouts|dictionary|text|cost]..." >&2; exit 2 ;;
   esac
   shift
 done
-[ ${#targets[@]} -gt 0 ] || targets=(layouts dictionary text)
+[ ${#targets[@]} -gt 0 ] || targets=(layouts dictionary text cost)
 [[ "$parallel" =~ ^[1-9][0-9]*$ ]] || { echo "--parallel needs a positive number" >&2; exit 2; }
 
 max_len() {  # target: the longest input the main pass makes
   case "$1" in
-    layouts) echo 4096 ;;
+    layouts|cost) echo 4096 ;;
     *) echo 65536 ;;
   esac
 }
@@ -45,8 +46,8 @@ readonly long_len=300000  # past the 99,999-byte line buffer
 echo "== building the fuzz targets in $build =="
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFIVEKEYS_FUZZ=ON -DFIVEKEYS_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-cmake --build "$build" -j "$jobs" --target fuzz_layouts fuzz_dictionary fuzz_text >/dev/null || {
-  cmake --build "$build" -j 1 --target fuzz_layouts fuzz_dictionary fuzz_text
+cmake --build "$build" -j "$jobs" --target fuzz_layouts fuzz_dictionary fuzz_text fuzz_cost >/dev/null || {
+  cmake --build "$build" -j 1 --target fuzz_layouts fuzz_dictionary fuzz_text fuzz_cost
   exit 1
 }
 
@@ -129,7 +130,7 @@ for target in "${targets[@]}"; do
     fuzz "$target" fuzz "$work/$target" -max_len="$(max_len "$target")" -runs=$(( (runs + parallel - 1) / parallel ))
   fi
 
-  if [ "$target" != layouts ]; then
+  if [ "$target" = dictionary ] || [ "$target" = text ]; then
     long_seeds "$work/$target"
     if [ -n "$smoke" ]; then
       fuzz "$target" long-lines "$work/$target" -max_len=$long_len -len_control=0 \

@@ -1,0 +1,288 @@
+// The typing-cost tool: hand-counted costs on the shipped 11-column grid, the folded text, the fast
+// search's agreement with the full search, the bad-input matrix of the command, and the replay of the
+// cheapest presses through the real program, which must type exactly the text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Alphabet.h"
+#include "Ansi.h"
+#include "CostCommand.h"
+#include "CostReport.h"
+#include "KeyboardGraph.h"
+#include "LayoutSearch.h"
+#include "ProgramFixture.h"
+#include "TempDir.h"
+#include "TextSource.h"
+#include "Trie.h"
+#include "TypingCost.h"
+
+namespace {
+const char* const kExampleKeys = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя- ";
+
+// A two-layout file like the shipped one, with `keys` (UTF-8) in lower case and in capitals.
+std::string TwoLayouts(const std::string& keys, int cols = 11) {
+  return LayoutFileText(Ansi(keys), cols);
+}
+
+struct Measured {
+  long long letters, withList, words, fromList;
+};
+
+class CostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { BuildAlphabet(); }
+
+  KeyboardGraph Keyboard(const std::string& layoutFile) {
+    std::string error;
+    KeyboardGraph k = ProbeKeyboard(dir.Write("set.inf", layoutFile), error);
+    EXPECT_EQ(error, "");
+    return k;
+  }
+  void Dictionary(const std::string& utf8Words) {
+    ClearDictionary();
+    LoadDictionary(dir.Write("dictionary.txt", Ansi(utf8Words)).c_str());
+  }
+  Measured Measure(const KeyboardGraph& k, const std::string& utf8Text) {
+    WordListIndex list;
+    CostRun letters = TypingCost(k, nullptr).Run(Ansi(utf8Text), false);
+    CostRun withList = TypingCost(k, &list).Run(Ansi(utf8Text), true);
+    return Measured{letters.presses, withList.presses, withList.words, withList.wordsFromList};
+  }
+
+  TempDir dir;
+};
+
+// Counted by hand on the shipped grid: 11 columns, 4 rows; а at (0,0), п (1,5), я (2,10), hyphen (3,0),
+// space (3,1), the switch key (3,2), СЛОВА (3,5), ВЫХОД (3,6) drawn over (3,7)..(3,10).
+struct HandCase {
+  const char* keys;  // the first layout's key line
+  const char* dictionary;
+  const char* text;
+  long long letters, withList, fromList;
+  const char* why;
+};
+const HandCase kHandCases[] = {
+    {kExampleKeys, "", "аб ", 5, 5, 0, "а: Enter; б: Right Enter; space: Up (wraps to row 3) Enter"},
+    {kExampleKeys, "", "я ", 8, 8, 0,
+     "я: Left (wraps to column 10) Down Down Enter; space: Right (wraps to column 0) Down Right Enter"},
+    {kExampleKeys, "привет\n", "привет ", 32, 14, 1,
+     "п: Left, Up into an empty cell so onto ВЫХОД, Left Up Up, Enter; СЛОВА: Up Up Enter, Enter on item 0; "
+     "space: Right to ВЫХОД, Right wraps to (3,0), Right Enter. Letter by letter р 2, и 5, в 5, е 4, т 5, space 5"},
+    {kExampleKeys, "", "- а ", 10, 10, 0, "hyphen: Up Enter; space: Right Enter; а: Left Down Enter; space: Up Right Enter"},
+    {"абвгдеёжзийклмнопрстуфхцчшщъыьэюя- а", "", "- а ", 8, 8, 0,
+     "а repeated at (3,2), right of the space: Right Enter there and Left Enter back"},
+    {kExampleKeys, "", "Да ", 20, 20, 0,
+     "Прописные: Up Right Right Enter; Д on the capitals' own cursor at (0,0): Right×4 Enter; "
+     "Строчные from there: Up Left Left Enter; а: Down Left Left Enter; space: Up Right Enter"},
+};
+
+TEST_F(CostTest, HandCountedCostsOnTheShippedGrid) {
+  for (const HandCase& c : kHandCases) {
+    SCOPED_TRACE(c.why);
+    KeyboardGraph k = Keyboard(TwoLayouts(c.keys));
+    Dictionary(c.dictionary);
+    Measured m = Measure(k, c.text);
+    EXPECT_EQ(m.letters, c.letters);
+    EXPECT_EQ(m.withList, c.withList);
+    EXPECT_EQ(m.fromList, c.fromList);
+  }
+}
+
+TEST_F(CostTest, MovesAreTheProgramsOwn) {
+  // Cells as (row, col) on the shipped grid; the last key is ВЫХОД at (3,6).
+  struct MoveCase {
+    int row, col, arrow, wantRow, wantCol;
+    const char* why;
+  };
+  const MoveCase kMoves[] = {
+      {2, 8, 3, 3, 6, "Down into an empty cell lands on the last key"},
+      {3, 6, 2, 3, 0, "Right from the last key goes to the start of its row"},
+      {0, 10, 2, 0, 0, "Right wraps to column 0"},
+      {3, 0, 0, 3, 6, "Left wraps into an empty cell, so onto the last key"},
+  };
+  KeyboardGraph k = Keyboard(TwoLayouts(kExampleKeys));
+  const LayoutGraph& g = k.layouts[0];
+  for (const MoveCase& m : kMoves) {
+    SCOPED_TRACE(m.why);
+    int to = g.step[m.row * g.cols + m.col][m.arrow];
+    EXPECT_EQ(g.keys[to].row, m.wantRow);
+    EXPECT_EQ(g.keys[to].col, m.wantCol);
+  }
+  EXPECT_EQ(g.keys[g.wordsKey].caption, "СЛОВА");
+  EXPECT_EQ(g.switchKey[1], 35);
+}
+
+TEST_F(CostTest, FoldKeepsWordsOfLettersAndInnerHyphens) {
+  struct FoldCase {
+    const char* text;
+    const char* folded;
+  };
+  const FoldCase kFolds[] = {
+      {"Кто-то, где-то -- там!", "кто-то где-то там "},
+      {"-то и то-", "то и то "},
+      {"Ёлка 2024 года, Windows-версия", "ёлка года версия "},
+      {"раз--два", "раз два "},
+      {"123 !!!", ""},
+  };
+  for (const FoldCase& f : kFolds) EXPECT_EQ(Utf8(FoldText(Ansi(f.text))), f.folded) << f.text;
+}
+
+// The search scores layouts with a fast count that must agree with the full one.
+TEST_F(CostTest, FastSearchCountAgreesWithTheFullCount) {
+  Dictionary("а\nпривет\nпри\nприветствие\nмама\nмыла\nраму\nрама\nмы\n");
+  AnsiString text = FoldText(Ansi("Мама мыла раму, а мы -- приветствие и привет. Рама! Приветик."));
+  WordListIndex list;
+  for (const char* keys : {kExampleKeys, "о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", "ъ-ёабвгдежзийклмнопрстуфхцчшщыьэюя "})
+    for (int cols : {5, 11}) {
+      KeyboardGraph k = Keyboard(TwoLayouts(keys, cols));
+      for (bool useList : {false, true}) {
+        SCOPED_TRACE(std::string(keys) + " / " + std::to_string(cols) + (useList ? " with the list" : ""));
+        long long full = TypingCost(k, useList ? &list : nullptr).Run(text, false).presses;
+        FoldedCost fast(text, list);
+        EXPECT_EQ(fast.Presses(k.layouts[0], useList), full);
+      }
+    }
+}
+
+// ---- The command and bad input ----
+
+struct BadCase {
+  std::vector<std::string> args;  // "@name" is a file of the fixture's folder
+  int exitCode;
+  const char* mentions;
+  const char* why;
+};
+
+TEST_F(CostTest, BadInputIsAClearMessageAndAnExitCode) {
+  dir.Write("good.inf", TwoLayouts(kExampleKeys));
+  dir.Write("cols0.inf", "1\nx\n0\nабв\n");
+  dir.Write("cut.inf", "2\nСтрочные\n");
+  dir.Write("dict.txt", Ansi("мама\n"));
+  dir.Write("text.txt", "мама мыла раму\n");
+  dir.Write("empty.txt", "");
+  dir.Write("noletters.txt", "123 !!! abc\n");
+  dir.Write("broken.txt", "ма\xff\xfe\n");
+  std::filesystem::create_directory(dir.Path() / "sub");
+  const BadCase kBad[] = {
+      {{"@missing.inf", "@dict.txt", "@text.txt"}, 1, "missing.inf", "a missing layouts file"},
+      {{"@cols0.inf", "@dict.txt", "@text.txt"}, 1, "cols0.inf", "a column count below 1"},
+      {{"@cut.inf", "@dict.txt", "@text.txt"}, 1, "cut.inf", "a file cut short"},
+      {{"@good.inf", "@missing.txt", "@text.txt"}, 1, "missing.txt", "a missing dictionary"},
+      {{"@good.inf", "@dict.txt", "@missing2.txt"}, 1, "missing2.txt", "a missing text"},
+      {{"@good.inf", "@dict.txt", "@sub"}, 1, "sub", "a folder for the text"},
+      {{"@good.inf", "@sub", "@text.txt"}, 1, "sub", "a folder for the dictionary"},
+      {{"@good.inf", "@dict.txt", "@empty.txt"}, 1, "empty.txt", "an empty text"},
+      {{"@good.inf", "@dict.txt", "@noletters.txt"}, 1, "noletters.txt", "a text with no letters"},
+      {{"--fold", "@good.inf", "@dict.txt", "@noletters.txt"}, 1, "noletters.txt", "folding leaves nothing"},
+      {{"@good.inf", "@dict.txt", "@broken.txt"}, 1, "--cp1251", "not UTF-8"},
+      {{"@good.inf", "@dict.txt"}, 2, "usage", "too few files"},
+      {{"--frobnicate", "@good.inf", "@dict.txt", "@text.txt"}, 2, "--frobnicate", "an unknown option"},
+      {{"--top", "many", "@good.inf", "@dict.txt", "@text.txt"}, 2, "many", "a number that is not one"},
+      {{"--top"}, 2, "--top", "an option without its value"},
+  };
+  for (const BadCase& c : kBad) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(a[0] == '@' ? (dir.Path() / a.substr(1)).string() : a);
+    std::ostringstream out, err;
+    try {
+      RunCostCommand(args, out, err);
+      ADD_FAILURE() << "no error";
+    } catch (const CostError& e) {
+      EXPECT_EQ(e.exitCode, c.exitCode);
+      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(CostTest, JsonAndPictureCarryTheFigures) {
+  std::string layouts = dir.Write("good.inf", TwoLayouts(kExampleKeys));
+  std::string dict = dir.Write("dict.txt", Ansi("привет\n"));
+  std::string text = dir.Write("text.txt", "привет ");
+  std::string svg = (dir.Path() / "heat.svg").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCostCommand({"--json", "--svg", svg, layouts, dict, text}, out, err), 0);
+  EXPECT_NE(out.str().find("\"withList\": {\"presses\": 14, \"kspc\": 2.0000, \"wordsFromList\": 1"), std::string::npos)
+      << out.str();
+  std::string picture = ReadWholeFile(svg);
+  EXPECT_NE(picture.find("<svg"), std::string::npos);
+  EXPECT_NE(picture.find(">СЛОВА<"), std::string::npos);
+}
+// The search writes a layouts file the program reads: a lower-case layout and the same keys in capitals.
+TEST_F(CostTest, SearchWritesAUsableLayoutsFile) {
+  std::string dict = dir.Write("dict.txt", Ansi("мама\n"));
+  std::string text = dir.Write("text.txt", "Мама мыла раму.");
+  std::string out = (dir.Path() / "found.inf").string();
+  std::ostringstream sink, progress;
+  ASSERT_EQ(RunCostCommand({"--optimize", "--minutes", "0", "--threads", "1", "--out", out, dict, text}, sink, progress), 0);
+  EXPECT_NE(progress.str().find("layouts tried"), std::string::npos);
+  KeyboardGraph k = Keyboard(ReadWholeFile(out));
+  ASSERT_EQ(k.layouts.size(), 2u);
+  for (int cell = 0; cell < k.layouts[0].Cells(); ++cell) {
+    const KeyInfo& lower = k.layouts[0].keys[cell];
+    if (lower.role != KeyRole::Character) continue;
+    EXPECT_EQ(k.layouts[1].keys[cell].ch, ToUpper(lower.ch));
+    EXPECT_TRUE(lower.ch == ' ' || lower.ch == '-' || ToLower(lower.ch) == lower.ch);
+  }
+}
+}  // namespace
+
+// ---- Replay through the real program ----
+
+class CostReplayTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    BuildAlphabet();  // the layouts files are written in capitals before anything else runs
+  }
+
+  // The tool's cheapest presses for `text` (UTF-8), as key codes.
+  std::vector<WORD> CheapestPresses(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
+                                    long long& cost) {
+    BuildAlphabet();
+    TempDir tool;
+    std::string error;
+    KeyboardGraph k = ProbeKeyboard(tool.Write("set.inf", layoutFile), error);
+    EXPECT_EQ(error, "");
+    ClearDictionary();
+    LoadDictionary(tool.Write("dictionary.txt", Ansi(dictionary)).c_str());
+    WordListIndex list;
+    TypingCost typing(k, &list);
+    CostRun run = typing.Run(Ansi(text), true);
+    cost = run.presses;
+    EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
+    std::vector<WORD> presses;
+    WalkPresses(k, typing.Start(), run, [&](const ::Press& p) { presses.push_back(p.key); });
+    return presses;
+  }
+
+  // `typed` is the text less the characters no key types, which the tool counts and skips.
+  void ExpectReplayTypes(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
+                         const std::string& typed) {
+    long long cost = 0;
+    std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, cost);
+    EXPECT_EQ(static_cast<long long>(presses.size()), cost);
+    Files files;
+    files.setInf = layoutFile;
+    files.rawSetInf = true;
+    files.dictionary = dictionary;
+    Start(files);
+    for (WORD key : presses) Tap(key);
+    EXPECT_EQ(Text(), typed);
+    EXPECT_TRUE(ShownErrors().empty());
+  }
+};
+
+TEST_F(CostReplayTest, CheapestPressesTypeTheTextOnTheShippedLayout) {
+  ExpectReplayTypes(TwoLayouts(kExampleKeys), "мама\nмыла\nМосква\nпривет\nприветствие\nраму\nкто-то\n",
+                    "Мама мыла раму. В Москве кто-то сказал ПРИВЕТ, а потом приветствие - и тишина.",
+                    "Мама мыла раму В Москве кто-то сказал ПРИВЕТ а потом приветствие - и тишина");
+}
+
+TEST_F(CostReplayTest, CheapestPressesTypeTheTextOnARepeatingLayout) {
+  ExpectReplayTypes(TwoLayouts("о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", 7),
+                    "мама\nмыла\nМосква\nпривет\nприветствие\nраму\nкто-то\nтишина\n",
+                    "мама мыла раму в москве кто-то сказал привет а потом приветствие и тишина ",
+                    "мама мыла раму в москве кто-то сказал привет а потом приветствие и тишина ");
+}

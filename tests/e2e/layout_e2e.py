@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""The fast layout file in the real program, typed with real keys along the typing-cost tool's presses.
+
+Usage: layout_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER, with FIVEKEYS_COST naming the fivekeys-cost binary.
+
+The program starts on data/layouts/fast.inf, unchanged, as its set.inf. The tool prints the cheapest
+presses for a phrase on that file; xdotool presses them in a private X server; the editor, read through
+the accessibility bus, must then hold exactly the phrase, and the tool's count must be what was pressed.
+"""
+
+import contextlib
+import ctypes
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from xsession import check, run_suite, wait_equal  # noqa: E402
+
+TITLE = "Набор текста пятью клавишами"
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAST_LAYOUT = os.path.join(HERE, "..", "..", "data", "layouts", "fast.inf")
+DICTIONARY = ["мама", "мыла", "раму", "привет", "приветствие", "кто-то", "сказал", "Москва"]
+PHRASE = "Мама мыла раму а кто-то в Москве сказал приветствие "
+LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ-"
+KEY_NAMES = {"Left": "Left", "Up": "Up", "Right": "Right", "Down": "Down", "Enter": "Return"}
+
+
+def cheapest_presses(folder):
+    """The tool's presses for PHRASE on the folder's set.inf and dictionary, as xdotool key names."""
+    phrase = os.path.join(folder, "phrase.txt")
+    with open(phrase, "w", encoding="utf-8") as f:
+        f.write(PHRASE)
+    tool = os.environ.get("FIVEKEYS_COST")
+    check(tool and os.access(tool, os.X_OK), "FIVEKEYS_COST must name the fivekeys-cost binary")
+    args = [tool, os.path.join(folder, "set.inf"), os.path.join(folder, "dictionary.txt"), phrase]
+    keys = subprocess.run(args + ["--keys"], capture_output=True, text=True, timeout=120, check=True).stdout
+    figures = subprocess.run(args + ["--json"], capture_output=True, text=True, timeout=120, check=True).stdout
+    presses = [KEY_NAMES[name] for name in keys.split()]
+    check(f'"withList": {{"presses": {len(presses)},' in figures, "the tool's count is not the presses it prints")
+    return [line.split() for line in keys.splitlines()], len(presses)
+
+
+class Subject:
+    def __init__(self, session, program, window, folder):
+        self.x = session
+        self.program = program
+        self.window = window
+        self.folder = folder
+
+
+def units(text):
+    """The text as the tool prints its presses: a run of letters and the non-letters after it, a line each."""
+    return re.findall(f"[{LETTERS}]*[^{LETTERS}]*", text)[:-1]
+
+
+def autorepeat_off(x):
+    """On a loaded machine xdotool can hold a key past the repeat delay, and a repeated Enter types again.
+    This test presses keys and never holds one."""
+    x11 = xsession._x11()
+    x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(f":{x.display}".encode())
+    check(dpy, "cannot open the display")
+    try:
+        x11.XAutoRepeatOff(dpy)
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def first_key(layouts_file):
+    """The caption of the first key of the file's first layout: the key that has the focus at start."""
+    with open(layouts_file, encoding="cp1251", newline="\n") as f:
+        lines = f.read().split("\n")
+    count = int(lines[0])
+    first = lines[1 + count + 1][:1]
+    return "Пробел" if first == " " else first
+
+
+@contextlib.contextmanager
+def start(session, binary, folder, name):
+    work = os.path.join(folder, name)
+    os.makedirs(work)
+    shutil.copy(FAST_LAYOUT, os.path.join(work, "set.inf"))
+    with open(os.path.join(work, "dictionary.txt"), "w", encoding="cp1251", newline="\n") as f:
+        f.write("\n".join(DICTIONARY) + "\n")
+    open(os.path.join(work, "text.txt"), "w").close()
+    program = session.launch([binary], work, os.path.join(work, "fivekeys"))
+    try:
+        window = program.wait_window(TITLE)
+        wait_equal(program.focused_button, first_key(FAST_LAYOUT), "the first key of the fast layout has the focus")
+        yield Subject(session, program, window, work)
+    finally:
+        program.stop()
+
+
+def test_types_a_phrase_on_the_fast_layout(s, out_dir):
+    lines, count = cheapest_presses(s.folder)
+    check(count < 2.9 * len(PHRASE), f"{count} presses for {len(PHRASE)} characters is not a fast layout")
+    parts = units(PHRASE)
+    check(len(parts) == len(lines), f"{len(lines)} lines of presses for {len(parts)} words")
+    autorepeat_off(s.x)
+    for i, line in enumerate(lines):
+        s.x.keys(*[KEY_NAMES[name] for name in line])
+        wait_equal(lambda: s.program.editor()["text"], "".join(parts[:i + 1]), f"the text after word {i + 1}")
+    s.x.screenshot(s.window, os.path.join(out_dir, "fast-layout.png"))
+    s.program.check_no_sanitizer_report()
+
+
+if __name__ == "__main__":
+    run_suite("layout_e2e", [test_types_a_phrase_on_the_fast_layout], start)

@@ -1,0 +1,113 @@
+#include "KeyboardGraph.h"
+
+#include <deque>
+
+#include "Ansi.h"
+#include "Group.h"
+#include "LayoutFile.h"
+#include "MButton.h"
+#include "Mat.h"
+#include "My.h"
+
+namespace {
+KeyRole RoleOf(const Mat& mat, const MButton& key, int cell, int length) {
+  if (cell < length) return KeyRole::Character;
+  if (key.target != -1) return KeyRole::Switch;
+  if (&key == mat.lastKey) return KeyRole::Exit;
+  if (key.Caption() == Ansi("СЛОВА")) return KeyRole::Words;
+  if (key.Caption() == Ansi("ТЕКСТ")) return KeyRole::Text;
+  return KeyRole::Erase;
+}
+
+// Reads one shown layout: its keys, and where EMove takes the cursor from each key on each arrow.
+LayoutGraph ReadLayout(Mat& mat, const std::string& name, int length, int layoutCount) {
+  LayoutGraph g;
+  g.name = name;
+  g.cols = mat.cols;
+  g.rows = mat.rows;
+  g.switchKey.assign(layoutCount, -1);
+  for (int r = 0; r < mat.rows; ++r)
+    for (int c = 0; c < mat.cols; ++c) {
+      MButton* key = mat.keys[r][c];
+      if (!key) continue;
+      int cell = r * mat.cols + c;
+      KeyInfo info;
+      info.role = RoleOf(mat, *key, cell, length);
+      info.ch = static_cast<unsigned char>(key->ch);
+      info.target = key->target;
+      info.row = r;
+      info.col = c;
+      info.left = key->Left();
+      info.top = key->Top();
+      info.width = key->Width();
+      info.height = key->Height();
+      info.caption = Utf8(key->Caption());
+      if (info.role == KeyRole::Character) g.charKeys[info.ch].push_back(static_cast<std::int16_t>(cell));
+      if (info.role == KeyRole::Switch) g.switchKey[info.target] = cell;
+      if (info.role == KeyRole::Words) g.wordsKey = cell;
+      g.keys.push_back(info);
+    }
+  g.step.resize(g.keys.size());
+  for (int cell = 0; cell < g.Cells(); ++cell)
+    for (int a = 0; a < kArrowCount; ++a) {
+      mat.row = g.keys[cell].row;
+      mat.col = g.keys[cell].col;
+      WORD code = static_cast<WORD>(VK_LEFT + a);
+      mat.EMove(mat.keys[mat.row][mat.col], code, TShiftState{});
+      g.step[cell][a] = static_cast<std::int16_t>(mat.row * mat.cols + mat.col);
+    }
+  mat.row = 0;
+  mat.col = 0;
+  g.ComputeDistances();
+  return g;
+}
+}  // namespace
+
+void LayoutGraph::ComputeDistances() {
+  const int n = Cells();
+  dist.assign(static_cast<std::size_t>(n) * n, kUnreachable);
+  firstArrow.assign(static_cast<std::size_t>(n) * n, -1);
+  std::deque<int> queue;
+  for (int from = 0; from < n; ++from) {
+    std::uint16_t* d = &dist[static_cast<std::size_t>(from) * n];
+    std::int8_t* first = &firstArrow[static_cast<std::size_t>(from) * n];
+    d[from] = 0;
+    queue.assign(1, from);
+    while (!queue.empty()) {
+      int cell = queue.front();
+      queue.pop_front();
+      for (int a = 0; a < kArrowCount; ++a) {
+        int next = step[cell][a];
+        if (d[next] != kUnreachable) continue;
+        d[next] = static_cast<std::uint16_t>(d[cell] + 1);
+        first[next] = cell == from ? static_cast<std::int8_t>(a) : first[cell];
+        queue.push_back(next);
+      }
+    }
+  }
+}
+
+KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
+  KeyboardGraph graph;
+  // The real window gives the keyboard frame its size; nothing is shown, the platform runs headless.
+  auto* form = new TForm1;
+  form->Show();
+  graph.frameWidth = form->Keys->Width();
+  graph.frameHeight = form->Keys->Height();
+  LayoutFile file = ReadLayoutFile(path, graph.frameWidth, graph.frameHeight);
+  auto* group = new Group(form->Keys, path, form->TEXT, form->WORDS, form);
+  if (!group->error.empty())
+    error = Utf8(group->error);
+  else if (group->count == 0)
+    error = "layouts file " + path + " names no layout";
+  else
+    for (int i = 0; i < group->count; ++i) {
+      group->SwitchTo(i);
+      graph.layouts.push_back(ReadLayout(*group->layouts[i], Utf8(group->names[i]),
+                                         static_cast<int>(file.layouts[i].keys.size()), group->count));
+    }
+  for (Mat* mat : group->layouts) delete mat;
+  delete group;
+  delete form;
+  return graph;
+}

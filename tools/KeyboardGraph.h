@@ -1,0 +1,52 @@
+// The keyboard as the typing-cost tool sees it: for every layout of a layouts file, each key's role and
+// place, the cell that one arrow release leads to from each key, and the fewest arrow presses between
+// any two keys. Everything is read off the program's own keyboard, built headless on the real window:
+// the moves come from calling Mat::EMove, never from a model of its rules.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "System.h"
+
+enum class KeyRole : std::uint8_t { Character, Switch, Erase, Text, Words, Exit };
+
+struct KeyInfo {
+  KeyRole role = KeyRole::Character;
+  unsigned char ch = 0;  // what a character key types
+  int target = -1;       // the layout a switch key calls
+  int row = 0, col = 0;
+  int left = 0, top = 0, width = 0, height = 0;  // on the keyboard frame, in pixels
+  std::string caption;                           // UTF-8
+};
+
+constexpr int kArrowCount = 4;  // Left, Up, Right, Down: key codes VK_LEFT + 0..3
+constexpr std::uint16_t kUnreachable = 0xFFFF;
+
+struct LayoutGraph {
+  std::string name;  // UTF-8
+  int cols = 0, rows = 0;
+  std::vector<KeyInfo> keys;                            // by cell index, row by row
+  std::vector<std::array<std::int16_t, kArrowCount>> step;  // the cell one arrow release leads to
+  std::vector<std::uint16_t> dist;                      // [from * keys.size() + to]: fewest arrow presses
+  std::vector<std::int8_t> firstArrow;                  // the first arrow of one shortest way; -1 on the spot
+  std::array<std::vector<std::int16_t>, 256> charKeys;  // the cells that type each byte
+  std::vector<int> switchKey;                           // by target layout; -1 for itself
+  int wordsKey = -1;                                    // the "СЛОВА" key
+
+  int Cells() const { return static_cast<int>(keys.size()); }
+  int Dist(int from, int to) const { return dist[from * keys.size() + to]; }
+  // Fills dist and firstArrow from step.
+  void ComputeDistances();
+};
+
+struct KeyboardGraph {
+  std::vector<LayoutGraph> layouts;
+  int frameWidth = 0, frameHeight = 0;
+};
+
+// Builds the program's keyboard from the layouts file at `path` and reads its graph. A file the program
+// would not take whole (its own reader's message, in UTF-8) or one without layouts fills `error`.
+KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error);

@@ -1,0 +1,93 @@
+// The exact number of presses a text costs on a keyboard: the minimum over the user's choices, found by
+// dynamic programming over the shown layout and every layout's cursor, carried from word to word. The
+// choices: an arrow moves the shown layout's cursor one step (as EMove does), Enter on a key types its
+// character or switches layouts, and after a prefix of a word the word list can take over: "СЛОВА",
+// Down to an item (item 0 is selected on entry), Enter; the focus then returns to "СЛОВА". The text is
+// cut into units (a run of letters and the non-letters after it); a unit's cheapest ways from each
+// state it is entered in are solved once and reused wherever it recurs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "KeyboardGraph.h"
+#include "System.h"
+
+// Where the keyboard stands between two presses: [0] the shown layout, [1 + l] layout l's cursor cell.
+using KeyboardState = std::u16string;
+
+struct Action {
+  enum Kind : std::uint8_t { Type, Switch, List } kind;
+  std::uint8_t layout;  // shown while it happens
+  std::int16_t cell;    // the key that takes the Enter
+  std::int16_t item;    // List: the item chosen, one Down press each
+};
+
+// One cheapest way through a unit from a given state to `exit`.
+struct Transition {
+  KeyboardState exit;
+  int cost = 0;
+  bool usedList = false;
+  std::vector<Action> actions;
+};
+
+// Where the word list helps: for each prefix length i of a letter run, the items of the list shown
+// after that prefix that the run goes on with. Filled through the program's own ShowCompletions.
+class WordListIndex {
+ public:
+  struct Option {
+    int length;     // the run's letters the item stands for
+    int item;       // its place in the list
+    bool asListed;  // the item matches as listed
+    bool upper;     // it matches in capitals (what the list types while layout 1 is shown)
+  };
+  using Options = std::vector<std::vector<Option>>;  // [prefix length]
+
+  // Computes and keeps the options of `run` (needs BuildAlphabet and LoadDictionary).
+  const Options& For(const AnsiString& run);
+  // Only what For already computed; safe to call from several threads at once.
+  const Options* Find(const AnsiString& run) const;
+
+ private:
+  static constexpr std::size_t kKeptPrefix = 5;
+  const std::vector<AnsiString>& Listing(const AnsiString& prefix);  // what ShowCompletions lists
+
+  std::unordered_map<AnsiString, Options> options_;
+  std::unordered_map<AnsiString, std::vector<AnsiString>> listings_;  // by lower-case prefix
+  std::vector<AnsiString> scratch_;
+};
+
+struct CostRun {
+  long long presses = 0;
+  long long characters = 0;  // typed: every byte of the text some layout has
+  long long skipped = 0;     // bytes no layout has
+  long long words = 0;       // runs of letters
+  long long wordsFromList = 0;
+  // With keepPath: the text's units and the chosen way through each, in order.
+  std::vector<AnsiString> units;
+  std::vector<const Transition*> path;
+};
+
+// Splits text into units: a run of letters, then the non-letters up to the next letter.
+std::vector<AnsiString> SplitUnits(const AnsiString& text);
+
+class TypingCost {
+ public:
+  // Without a list index the text is typed letter by letter.
+  TypingCost(const KeyboardGraph& keyboard, WordListIndex* list);
+
+  CostRun Run(const AnsiString& text, bool keepPath);
+  KeyboardState Start() const;  // the first layout shown, every cursor on its first key
+
+ private:
+  const std::vector<Transition>& Solve(int unitId, const AnsiString& unit, const KeyboardState& entry);
+  std::vector<Transition> SolveUnit(const AnsiString& unit, const KeyboardState& entry);
+
+  const KeyboardGraph& keyboard_;
+  WordListIndex* list_;
+  std::vector<bool> typable_;  // by byte: some layout has it
+  std::unordered_map<AnsiString, int> unitIds_;
+  std::unordered_map<KeyboardState, std::vector<Transition>> solved_;  // entry state + unit id
+};

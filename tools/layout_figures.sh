@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Prints the figures of data/layouts/README.md for the given layouts files: presses per character letter by
+# letter and with the word list, and the share of words taken from the list, on the three texts made from
+# Debian's fortunes-ru (folded): the training text, the held-out text, and the held-out text without its
+# attribution lines. Needs the built tool (build/tools/fivekeys-cost) and data/dictionary.txt.
+#
+#   tools/layout_figures.sh data/set.inf data/layouts/fast.inf
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tool="${FIVEKEYS_COST:-$root/build/tools/fivekeys-cost}"
+dictionary="$root/data/dictionary.txt"
+fortunes=/usr/share/games/fortunes/ru
+[ $# -gt 0 ] || { echo "usage: $0 LAYOUTS..." >&2; exit 2; }
+
+# The 30 files named by month (2001.03 .. 2006.03) are held out; the 68 named by topic are the training text.
+mapfile -t training < <(find "$fortunes" -maxdepth 1 -type f ! -name '*.dat' ! -name '*.u8' -printf '%f\n' |
+  grep -vE '^[0-9]{4}\.[0-9]{2}$' | sort | sed "s|^|$fortunes/|")
+mapfile -t heldout < <(find "$fortunes" -maxdepth 1 -type f -printf '%f\n' | grep -E '^[0-9]{4}\.[0-9]{2}$' |
+  sort | sed "s|^|$fortunes/|")
+prose="$(mktemp)"
+trap 'rm -f "$prose"' EXIT
+cat "${heldout[@]}" | grep -vE '^[[:space:]]+--' >"$prose"  # "<tab><tab>-- Author" lines out
+
+figures() {  # layouts, texts...
+  "$tool" --fold --json "$@" | python3 -c '
+import json, sys
+r = json.load(sys.stdin)
+w = r["withList"]
+c = r["characters"]
+print("%9d %7d %9.3f %9.3f %8.1f%%" % (c, r["words"], r["letters"]["presses"] / c, w["presses"] / c,
+                                       100 * w["wordsFromList"] / r["words"]))'
+}
+
+printf '%-34s %-22s %9s %7s %9s %9s %9s\n' layouts text characters words letters "with list" "from list"
+for layouts in "$@"; do
+  printf '%-34s %-22s %s\n' "$layouts" "training (68 files)" "$(figures "$layouts" "$dictionary" "${training[@]}")"
+  printf '%-34s %-22s %s\n' "$layouts" "held-out (30 files)" "$(figures "$layouts" "$dictionary" "${heldout[@]}")"
+  printf '%-34s %-22s %s\n' "$layouts" "held-out, no authors" "$(figures "$layouts" "$dictionary" "$prose")"
+done
