@@ -16,7 +16,7 @@
 
 TrieNode NodePool[kNodeCapacity];
 TrieLink LinkPool[kLinkCapacity];
-TrieLink* LinkBuckets[kBucketCount];
+std::int32_t LinkBuckets[kBucketCount];
 TrieNode* Root = nullptr;
 std::int32_t NodeCount = 1;
 std::int32_t WordCount = 0;
@@ -175,8 +175,8 @@ std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter) {
 
 TrieNode* FindChild(std::int32_t parentId, int letter) {
   std::int32_t key = ChildKey(parentId, static_cast<std::int8_t>(letter));
-  for (TrieLink* link = LinkBuckets[Bucket(key)]; link; link = link->next)
-    if (link->key == key) return link->node;
+  for (std::int32_t i = LinkBuckets[Bucket(key)]; i != 0; i = LinkPool[i].next)
+    if (LinkPool[i].key == key) return &NodePool[LinkPool[i].node];
   return nullptr;
 }
 
@@ -189,10 +189,10 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
   node = TrieNode{static_cast<std::uint8_t>(letter), n, 0, 0, 0, 0};
   TrieLink& link = LinkPool[n];
   link.key = ChildKey(parentId, static_cast<std::int8_t>(letter));
-  link.node = &node;
-  TrieLink*& head = LinkBuckets[Bucket(link.key)];
+  link.node = n;
+  std::int32_t& head = LinkBuckets[Bucket(link.key)];
   link.next = head;
-  head = &link;
+  head = n;
   NodeCount = n + 1;
   if (parentId > 0) {  // the root's parent 0 is no node
     TrieNode& parent = NodePool[parentId];
@@ -230,7 +230,7 @@ void LoadDictionary(const char* path) {
 
 void ClearDictionary() {
   for (std::int32_t id = 1; id < NodeCount; ++id) {
-    LinkBuckets[Bucket(LinkPool[id].key)] = nullptr;
+    LinkBuckets[Bucket(LinkPool[id].key)] = 0;
     LinkPool[id] = TrieLink{};
     NodePool[id] = TrieNode{};
   }

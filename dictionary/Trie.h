@@ -24,15 +24,17 @@ struct TrieNode {
 };
 static_assert(sizeof(TrieNode) == 12, "the node pool's size is part of the memory budget");
 
+// The references of the hash table are 32-bit positions in the pools, as trie nodes refer to each other
+// by their ids: entry 0 of either pool never holds anything, so 0 is none. A link is 12 bytes, not 24.
 struct TrieLink {
-  TrieLink* next;  // the next link of the same bucket
-  std::int32_t key;  // ChildKey of the node
-  TrieNode* node;
+  std::int32_t next;  // the position in LinkPool of the next link of the same bucket; 0: none
+  std::int32_t key;   // ChildKey of the node
+  std::int32_t node;  // the node's position in NodePool, its id
 };
 
 extern TrieNode NodePool[kNodeCapacity];
 extern TrieLink LinkPool[kLinkCapacity];
-extern TrieLink* LinkBuckets[kBucketCount];  // chain heads, none when empty
+extern std::int32_t LinkBuckets[kBucketCount];  // chain heads: positions in LinkPool, 0 when empty
 extern TrieNode* Root;                       // none until LoadDictionary runs
 extern std::int32_t NodeCount;               // the id the next node gets: nodes created + 1
 extern std::int32_t WordCount;               // distinct words; case does not make a word distinct

@@ -234,7 +234,7 @@ TEST_F(DictionaryTest, KeysAndIdsFollowTheirFormula) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->id, 2);
   EXPECT_EQ(d, &NodePool[2]);
-  EXPECT_EQ(LinkPool[2].node, d);
+  EXPECT_EQ(&NodePool[LinkPool[2].node], d);
   EXPECT_EQ(LinkPool[2].key, ChildKey(1, 4));
   EXPECT_EQ(FindChild(Root->id, LetterIndex(0xE5)), nullptr);
 }
@@ -259,12 +259,12 @@ struct TrieSnapshot {
 
   static TrieSnapshot Take() {
     TrieSnapshot t{NodeCount, WordCount, {}};
-    auto index = [](const TrieLink* link) { return link ? link - LinkPool : -1; };
+
     for (std::int32_t id = 1; id < NodeCount; ++id) {
       const TrieNode& n = NodePool[id];
       const TrieLink& l = LinkPool[id];
-      t.cells.insert(t.cells.end(), {n.letter, n.id, n.isWord, n.capital, l.key, index(l.next),
-                                     l.node - NodePool, index(LinkBuckets[l.key % kBucketCount])});
+      t.cells.insert(t.cells.end(), {n.letter, n.id, n.isWord, n.capital, n.childLow, n.childEnd, l.key, l.next, l.node,
+                                     LinkBuckets[l.key % kBucketCount]});
     }
     return t;
   }
