@@ -1,6 +1,8 @@
 #include "TextReader.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 constexpr int kEndOfText = 0x1A;
@@ -82,11 +84,23 @@ bool TTextReader::ReadLine(char* buf, std::size_t size, std::size_t& length, boo
   if (Peek() < 0) return false;
   length = 0;
   truncated = false;
-  for (int c = Get(); c >= 0 && c != kLF; c = Get()) {
-    if (length + 1 < size)
-      buf[length++] = static_cast<char>(c);
-    else
-      truncated = true;
+  // Copies the buffered bytes up to the next CR, LF or 1A in one go; Peek deals with those and with
+  // refilling the buffer. A dictionary is read at start-up, so this loop is most of that start-up.
+  while (Peek() >= 0) {
+    const unsigned char* from = buffer_ + pos_;
+    const unsigned char* to = from;
+    const unsigned char* end = buffer_ + end_;
+    while (to < end && *to != kLF && *to != kCR && *to != kEndOfText) ++to;
+    std::size_t run = static_cast<std::size_t>(to - from);
+    std::size_t take = std::min(run, size - 1 - length);
+    std::memcpy(buf + length, from, take);
+    length += take;
+    if (take < run) truncated = true;
+    pos_ += run;
+    if (to < end && *to == kLF) {
+      Get();
+      break;
+    }
   }
   buf[length] = '\0';
   return true;

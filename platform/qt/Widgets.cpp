@@ -1,6 +1,7 @@
 #include "Widgets.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
@@ -61,6 +62,19 @@ void DrawLines(QPainter& p, const TCaptionFit& fit, QRect box, Qt::Alignment hor
   }
 }
 
+// The narrow cut of the font's face ("Liberation Sans Narrow"), or empty when there is none. Asked of
+// the font database once per face: the question goes through fontconfig and is slow.
+QString NarrowFamily(const QFont& font) {
+  static QHash<QString, QString> known;
+  QString family = QFontInfo(font).family();
+  auto found = known.find(family);
+  if (found == known.end()) {
+    QString narrow = family + " Narrow";
+    found = known.insert(family, QFontDatabase::hasFamily(narrow) ? narrow : QString());
+  }
+  return *found;
+}
+
 }  // namespace
 
 int LegibleFloor(const QFont& font) {
@@ -73,13 +87,18 @@ TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
   int floor = LegibleFloor(font);
   // The window's face first, then its narrow cut, which keeps a long word whole at a readable size.
   std::vector<QFont> faces = {font};
-  QString narrow = QFontInfo(font).family() + " Narrow";
-  if (QFontDatabase::hasFamily(narrow)) {
+  if (QString narrow = NarrowFamily(font); !narrow.isEmpty()) {
     faces.push_back(font);
     faces.back().setFamily(narrow);
   }
+  bool oneWord = !caption.contains(QChar(' ')) && !caption.contains(QChar('\n'));
   for (const QFont& face : faces) {
-    for (int size = base; size >= floor; --size) {
+    // A word's width grows with the font's size: start near the size where it fits, not at the top
+    // (every size tried is a font to find and load).
+    int start = base;
+    if (int wide = QFontMetrics(face).horizontalAdvance(caption); oneWord && wide > box.width())
+      start = std::clamp(base * box.width() / wide + 1, floor, base);
+    for (int size = start; size >= floor; --size) {
       QFont f = Sized(face, size);
       QFontMetrics fm(f);
       std::vector<QString> lines = Wrap(caption, fm, box.width(), false);
