@@ -56,6 +56,20 @@ void AdviseLargePages(const void* begin, const void* end) {
 #endif
 }
 
+// Gives back the pages after the last used entry of a pool, up to the end of its last large page:
+// a 2 MB page is made whole at its first write, and the loader never writes past the used part.
+// Nothing reads those entries but as zeros, which is what a page given back reads as.
+void ReleaseUnusedTail(const void* usedEnd, const void* poolEnd) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(usedEnd) + pageSize - 1) & ~(pageSize - 1);
+  std::uintptr_t last = std::min((first + kLargePage - 1) & ~(kLargePage - 1),
+                                 reinterpret_cast<std::uintptr_t>(poolEnd) & ~(pageSize - 1));
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#endif
+}
+
 // Called as node n is about to be written: the first node of a block brings in the whole block.
 void MakeBlockResident(std::int32_t n) {
   if (n % kNodesPerBlock != 0 && n != 1) return;
@@ -226,6 +240,8 @@ void LoadDictionary(const char* path) {
     if (!AddWordAlongPath(WordBuf[0], WordLetters, letters)) ++DictionaryLinesLeftOut;
   }
   if (Root) Root->isWord = 0;
+  ReleaseUnusedTail(&NodePool[NodeCount], std::end(NodePool));
+  ReleaseUnusedTail(&LinkPool[NodeCount], std::end(LinkPool));
 }
 
 void ClearDictionary() {
