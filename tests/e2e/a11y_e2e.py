@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import SHIPPED_LAYOUTS, TITLE, make_work_folder, read_layouts, spoken  # noqa: E402
-from xsession import E2EError, check, check_equal, run_suite, wait_for  # noqa: E402
+from xsession import E2EError, check, check_equal, run_suite, wait_for, whole_lines  # noqa: E402
 
 LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_listener.py")
 FOCUSED = "object:state-changed:focused"
@@ -34,12 +34,7 @@ class Bus:
         self.seen = 0
 
     def all(self):
-        try:
-            with open(self.path, encoding="utf-8") as f:
-                lines = f.read().split("\n")[:-1]  # whole lines only
-        except FileNotFoundError:
-            return []
-        return [json.loads(line) for line in lines]
+        return [json.loads(line) for line in whole_lines(self.path)]
 
     def events(self):
         return [e for e in self.all() if "ready" not in e]

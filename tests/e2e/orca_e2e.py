@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import E2EError, XSession, check, wait_for  # noqa: E402
+from xsession import E2EError, XSession, check, wait_for, whole_lines  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
@@ -53,16 +53,9 @@ class OrcaLog:
         self.path = path
         self.seen = 0
 
-    def lines(self):
-        try:
-            with open(self.path, encoding="utf-8", errors="replace") as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
     def spoken(self):
         """What Orca has spoken since the last call."""
-        lines = self.lines()
+        lines = whole_lines(self.path)
         new, self.seen = lines[self.seen:], len(lines)
         return [m.group(1) for m in map(SPEECH.search, new) if m]
 
@@ -119,7 +112,7 @@ def main():
                                     stdin=subprocess.DEVNULL, stdout=orca_out, stderr=subprocess.STDOUT)
         log = OrcaLog(log_path)
         try:
-            wait_for(lambda: any("ORCA:" in line or "SPEECH OUTPUT" in line for line in log.lines()),
+            wait_for(lambda: any("ORCA:" in line or "SPEECH OUTPUT" in line for line in whole_lines(log.path)),
                      timeout=60, what="Orca to start logging")
             time.sleep(3)
             work = os.path.join(folder, "work")

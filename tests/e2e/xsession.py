@@ -47,6 +47,16 @@ def _can_open(number):
     return bool(dpy)
 
 
+def whole_lines(path):
+    """The complete lines a program has written to a file so far (none while the file does not exist); a
+    line still being written is left for the next read."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read().split("\n")[:-1]
+    except FileNotFoundError:
+        return []
+
+
 def wait_for(probe, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.05):
     """Calls probe() until it returns something truthy and returns that. An exception in probe counts as
     "not yet" (the accessibility tree changes under our feet); after timeout the last outcome is reported."""
