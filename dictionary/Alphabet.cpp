@@ -12,6 +12,11 @@ std::int32_t LetterIndexTable[kTableLength];
 std::uint8_t IndexLetterTable[kTableLength];
 
 void BuildAlphabet() {
+  // Filled once: the window's start-up builds the alphabet again while the dictionary may still be
+  // loading on another thread, reading these tables.
+  static bool built = false;
+  if (built) return;
+  built = true;
   for (int i = 0; i < kTableLength; ++i) {
     IndexLetterTable[i] = 255;
     LetterIndexTable[i] = -1;

@@ -1,7 +1,8 @@
 // The letters of the program: 33 Cyrillic letters of code page 1251 in both cases, plus the hyphen,
 // which counts as a letter without case. Two lookup tables turn a byte into its letter index
 // (0..32 letters, 33 hyphen, -1 anything else) and an index back into its lower-case byte.
-// BuildAlphabet fills them once at start-up; nothing else writes them, and until then they hold zeros.
+// BuildAlphabet fills them once at start-up (a second call writes nothing); nothing else writes them,
+// and until then they hold zeros.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <future>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "Alphabet.h"
 #include "TextReader.h"
@@ -226,7 +230,8 @@ bool AddWord(const char* word) {
   return AddWordAlongPath(word[0], WordLetters, static_cast<int>(length));
 }
 
-void LoadDictionary(const char* path) {
+namespace {
+void Load(const char* path) {
   TTextReader reader(path);
   AdviseLargePages(std::begin(NodePool), std::end(NodePool));
   AdviseLargePages(std::begin(LinkPool), std::end(LinkPool));
@@ -244,7 +249,39 @@ void LoadDictionary(const char* path) {
   ReleaseUnusedTail(&LinkPool[NodeCount], std::end(LinkPool));
 }
 
+// A load started by StartLoadingDictionary, until LoadDictionary or ClearDictionary waits for it.
+struct EarlyLoad {
+  std::string path;
+  std::future<void> done;
+};
+EarlyLoad Early;
+
+// Waits for the early load, if one was started, and says which file it loaded. Rethrows what it threw.
+std::optional<std::string> FinishEarlyLoad() {
+  if (!Early.done.valid()) return std::nullopt;
+  std::string path = std::move(Early.path);
+  Early.done.get();
+  return path;
+}
+}  // namespace
+
+void StartLoadingDictionary(const char* path) {
+  FinishEarlyLoad();
+  BuildAlphabet();
+  try {
+    Early.path = path;
+    Early.done = std::async(std::launch::async, [file = Early.path] { Load(file.c_str()); });
+  } catch (const std::system_error&) {
+    // No thread to be had: LoadDictionary does the work in its turn.
+  }
+}
+
+void LoadDictionary(const char* path) {
+  if (FinishEarlyLoad() != path) Load(path);
+}
+
 void ClearDictionary() {
+  FinishEarlyLoad();
   for (std::int32_t id = 1; id < NodeCount; ++id) {
     LinkBuckets[Bucket(LinkPool[id].key)] = 0;
     LinkPool[id] = TrieLink{};

@@ -60,7 +60,14 @@ bool AddWord(const char* word);
 
 // Creates a fresh root and enters the word of every line of the file: its leading run of letters, from
 // its first kMaxWordLength bytes. A missing file reads as empty. Counts lines that did not fit.
+// After StartLoadingDictionary of the same path it only waits for that load to end.
 void LoadDictionary(const char* path = "dictionary.txt");
+
+// Builds the alphabet and starts LoadDictionary(path) on a thread of its own, so that the file loads
+// while the program's window is being built. Until the next LoadDictionary or ClearDictionary, which wait
+// for it, nothing else may touch the trie, its counts or WordBuf. Where no thread can be had, the next
+// LoadDictionary loads the file itself.
+void StartLoadingDictionary(const char* path = "dictionary.txt");
 
 // Back to the state before any loading: no root, NodeCount 1, WordCount 0, no lines left out.
 // Clears only the nodes and buckets that were used. For tests and fuzzers; the program never calls it.

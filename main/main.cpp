@@ -3,8 +3,12 @@
 #include "Forms.h"
 #include "My.h"
 #include "QtPlatform.h"
+#include "Trie.h"
 
 int main(int argc, char** argv) {
+  // The dictionary loads on a second core while Qt starts and the window is built; the window's
+  // start-up waits for it where it would have loaded it.
+  StartLoadingDictionary();
   TQtPlatform platform(argc, argv);
   try {
     Application->Initialize();

@@ -316,6 +316,35 @@ TEST_F(DictionaryTest, LoadingBuildsTheTrieAWalkFromTheRootBuilds) {
   }
 }
 
+// The window starts the load on a thread while it is built and waits for it where it would load.
+TEST_F(DictionaryTest, AnEarlyLoadBuildsWhatALoadInPlaceBuilds) {
+  std::string first = dir_.Write("first.txt", RandomWords(true));
+  std::string second = dir_.Write("second.txt", Ansi("кот\nмир\nкоты\nкит\n"));
+  struct Case {
+    const char* early;  // the file loaded early; then LoadDictionary(`then`)
+    const char* then;
+    const char* why;
+  } cases[] = {
+      {first.c_str(), first.c_str(), "the same file: waited for, not loaded twice"},
+      {first.c_str(), second.c_str(), "another file: loaded after the early one"},
+  };
+  for (const Case& c : cases) {
+    LoadDictionary(c.early);
+    if (std::string(c.then) != c.early) LoadDictionary(c.then);
+    TrieSnapshot inPlace = TrieSnapshot::Take();
+    ClearDictionary();
+
+    StartLoadingDictionary(c.early);
+    LoadDictionary(c.then);
+    EXPECT_TRUE(TrieSnapshot::Take() == inPlace) << c.why;
+    ClearDictionary();
+  }
+  StartLoadingDictionary(first.c_str());
+  ClearDictionary();  // waits for the load before it clears
+  EXPECT_EQ(NodeCount, 1);
+  EXPECT_EQ(Root, nullptr);
+}
+
 // ---- Completion --------------------------------------------------------------------------------
 
 const char* const kSmallDictionary =
