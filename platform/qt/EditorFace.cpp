@@ -40,7 +40,14 @@ int TEditorFace::ToByte(int qt) const {
   return qt + document_->findBlock(qt).blockNumber();
 }
 
-void TEditorFace::SetText(const AnsiString& bytes) { document_->setPlainText(ToEditorFace(bytes)); }
+void TEditorFace::SetText(const AnsiString& bytes) {
+  document_->setPlainText(ToEditorFace(bytes));
+  // Qt's plain-text layout makes a layout object for every paragraph the first time an edit narrows
+  // the widest line it knows of (typing at the end of the text makes that line the widest, erasing
+  // narrows it): 22 ms for a text of 1 MB, a fifth of a second for 10 MB, inside one key press. Made
+  // while the text loads, that edit costs what the later ones do, a walk over the paragraphs.
+  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) block.layout();
+}
 
 void TEditorFace::Replace(int start, int length, const AnsiString& bytes) {
   start = std::clamp(start, 0, ByteCount());
