@@ -13,18 +13,11 @@
 #include "MButton.h"
 #include "Mat.h"
 #include "My.h"
+#include "ProcessStatus.h"
 #include "QtPlatform.h"
 #include "Trie.h"
 
 namespace {
-
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 void StartWindow() {
   ClearDictionary();
@@ -65,7 +58,7 @@ void BM_StartUp(benchmark::State& state) {
     StartWindow();
     state.PauseTiming();
     state.counters["nodes"] = NodeCount - 1;
-    state.counters["residentMB"] = ResidentKilobytes() / 1024.0;
+    state.counters["residentMB"] = StatusKilobytes("VmRSS") / 1024.0;
     StopWindow();
     state.ResumeTiming();
   }

@@ -35,6 +35,7 @@
 #include "Forms.h"
 #include "LayoutFile.h"
 #include "My.h"
+#include "ProcessStatus.h"
 #include "QtPlatform.h"
 #include "ScreenProbe.h"
 #include "StdCtrls.h"
@@ -125,14 +126,6 @@ std::vector<KeyStep> Script(int enterPresses) {
 
 // ---- The child: one window, one run ----
 
-long PeakResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 bool Exposed(QWidget* window) {
   return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
 }
@@ -141,7 +134,7 @@ bool Exposed(QWidget* window) {
 void ReportStartWhen(std::function<bool()> ready) {
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [ready] {
     if (!ready()) return;
-    std::printf("ready %lld %ld\n", static_cast<long long>(MonotonicNanoseconds()), PeakResidentKilobytes());
+    std::printf("ready %lld %ld\n", static_cast<long long>(MonotonicNanoseconds()), StatusKilobytes("VmHWM"));
     std::fflush(stdout);
     std::_Exit(0);
   });
