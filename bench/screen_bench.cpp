@@ -153,7 +153,7 @@ void PrintSamples(const TScreenProbe& probe) {
 }
 
 int RunProgram(int argc, char** argv, bool keys, int presses) {
-  StartLoadingDictionary();  // as the program's main does
+  StartLoadingData();  // as the program's main does
   TQtPlatform platform(argc, argv);
   Application->Initialize();
   Application->CreateForm(Form1);

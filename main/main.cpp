@@ -3,12 +3,11 @@
 #include "Forms.h"
 #include "My.h"
 #include "QtPlatform.h"
-#include "Trie.h"
 
 int main(int argc, char** argv) {
   // The dictionary loads on a second core while Qt starts and the window is built; the window's
   // start-up waits for it where it would have loaded it.
-  StartLoadingDictionary();
+  StartLoadingData();
   TQtPlatform platform(argc, argv);
   try {
     Application->Initialize();

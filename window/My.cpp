@@ -114,6 +114,8 @@ void TForm1::FormActivate(TObject* Sender) {
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
+void StartLoadingData() { StartLoadingDictionary(); }
+
 void LoadText(TMemo* editor) {
   TTextReader reader("text.txt");
   AnsiString line;

@@ -31,6 +31,11 @@ class TForm1 : public TForm {
 
 extern TForm1* Form1;
 
+// Starts what the window's start-up reads from disk before the window exists: the dictionary loads on
+// a second core while Qt starts and the window is built, and FormActivate waits for it where it would
+// have loaded it.
+void StartLoadingData();
+
 // Appends the lines of "text.txt" in the working folder to `editor`.
 void LoadText(TMemo* editor);
 
