@@ -89,7 +89,7 @@ TBareWindow::TBareWindow(const LayoutFile& layouts, int pixelsPerInch)
   task->setEnabled(false);
 
   if (!layouts.layouts.empty()) {
-    keysFrame_->setTitle(FromAnsiLine(Ansi("Клавиатура: ") + layouts.names[0]));
+    keysFrame_->setTitle(FromAnsi(Ansi("Клавиатура: ") + layouts.names[0]));
     BuildKeys(layouts.layouts[0], static_cast<int>(layouts.layouts.size()));
   }
   qApp->installEventFilter(this);
@@ -103,34 +103,23 @@ int TBareWindow::Scale(int designPixels) const {
 }
 
 void TBareWindow::BuildKeys(const LayoutEntry& layout, int layoutCount) {
-  static const char* const kCommands[4] = {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"};
   int length = static_cast<int>(layout.keys.size());
-  int total = length + layoutCount + 3;
+  LayoutGrid grid(length, layout.cols, layoutCount, 0, keysFrame_->width(), keysFrame_->height());
   cols_ = layout.cols;
-  rows_ = LayoutRows(cols_, length, layoutCount);
+  rows_ = grid.Rows();
   grid_.assign(rows_, std::vector<QPushButton*>(cols_, nullptr));
-  int w = KeyWidth(keysFrame_->width(), cols_);
-  int h = KeyHeight(keysFrame_->height(), rows_);
-  for (int i = 0; i < total; ++i) {
-    int c = i % cols_, r = i / cols_;
+  for (int i = 0; i < grid.Total(); ++i) {
+    KeyPlace p = grid.Place(i);
     QString caption;
-    int command = -1;
-    if (i < length) {
-      caption = FromAnsiLine(AnsiString(1, layout.keys[i]));
-    } else if (i >= length + layoutCount - 1) {
-      command = i - (length + layoutCount - 1);
-      caption = QString::fromUtf8(kCommands[command]);
-    } else {
-      command = 9;  // a layout switch: not pressed by the benchmark
-    }
-    auto* key = new QPushButton(caption, keysFrame_);
+    if (p.role == KeyRole::Character) caption = FromAnsi(AnsiString(1, layout.keys[i]));
+    if (const char* command = CommandCaption(p.role)) caption = QString::fromUtf8(command);
+    auto* key = new QPushButton(caption, keysFrame_);  // a switch key is not pressed by the benchmark
     key->setAutoDefault(false);
     key->setFocusPolicy(Qt::NoFocus);
-    key->setGeometry(w * c + 10, h * r + 17, i == total - 1 ? (cols_ - c) * w : w, h);
-    grid_[r][c] = key;
-    characters_.push_back(i < length ? caption : QString());
-    commands_.push_back(command);
-    if (i == total - 1) lastKey_ = key;
+    key->setGeometry(p.left, p.top, p.width, p.height);
+    grid_[p.row][p.col] = key;
+    characters_.push_back(p.role == KeyRole::Character ? caption : QString());
+    roles_.push_back(p.role);
   }
   FocusKey();
 }
@@ -197,10 +186,10 @@ void TBareWindow::FocusKey() {
 
 void TBareWindow::ClickKey() {
   std::size_t index = static_cast<std::size_t>(row_ * cols_ + col_);
-  switch (commands_[index]) {
-    case -1: InsertAtCaret(characters_[index]); break;
-    case 0: EraseLast(); break;
-    case 2:
+  switch (roles_[index]) {
+    case KeyRole::Character: InsertAtCaret(characters_[index]); break;
+    case KeyRole::Erase: EraseLast(); break;
+    case KeyRole::Words:
       if (words_->count() == 0) return;
       words_->setFocus(Qt::TabFocusReason);
       words_->setCurrentRow(0);

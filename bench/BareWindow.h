@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "Grid.h"
 #include "LayoutFile.h"
 
 class QGroupBox;
@@ -50,8 +51,7 @@ class TBareWindow : public QObject {
   QLabel* info_;
   std::vector<std::vector<QPushButton*>> grid_;  // [row][col], none right of the last key
   std::vector<QString> characters_;              // per button, in creation order: its letter, or empty
-  std::vector<int> commands_;                    // per button: -1 letter, 0 erase, 2 word list, ...
+  std::vector<KeyRole> roles_;                   // per button, in creation order
   int rows_ = 0, cols_ = 0, row_ = 0, col_ = 0;
-  QPushButton* lastKey_ = nullptr;
   std::vector<QString> sorted_;                  // lower-case words, sorted, no repeats
 };

@@ -34,17 +34,20 @@ void StopWindow() {
   Form1 = nullptr;
 }
 
-MButton* Key(const char* caption) {
+// The shown layout's key of that role; for a character key, the one that types `types`.
+MButton* Key(KeyRole role, const char* types = "") {
+  const AnsiString ch = Ansi(types);
   Mat* m = KeyboardGroup->layouts[KeyboardGroup->current];
   for (auto& row : m->keys)
     for (MButton* k : row)
-      if (k && k->Caption() == Ansi(caption)) return k;
+      if (k && k->role == role && (role != KeyRole::Character || AnsiString(1, k->ch) == ch)) return k;
   return nullptr;
 }
 
 void BM_Keystroke(benchmark::State& state) {
   StartWindow();
-  MButton* keys[] = {Key("п"), Key("р"), Key("о"), Key("<-"), Key("<-"), Key("<-")};
+  const KeyRole typing = KeyRole::Character, erase = KeyRole::Erase;
+  MButton* keys[] = {Key(typing, "п"), Key(typing, "р"), Key(typing, "о"), Key(erase), Key(erase), Key(erase)};
   for (auto _ : state)
     for (MButton* k : keys) k->Click();
   state.SetItemsProcessed(state.iterations() * 6);

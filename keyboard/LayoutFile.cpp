@@ -3,17 +3,8 @@
 #include <cstring>
 
 #include "Ansi.h"
+#include "Grid.h"
 #include "TextReader.h"
-
-int LayoutRows(int cols, int keyCount, int layoutCount) {
-  // The least number of rows with room for the keys, the switch keys and the four command keys.
-  long long total = static_cast<long long>(keyCount) + layoutCount + 2 + cols;
-  return static_cast<int>(total / cols);
-}
-
-int KeyWidth(int frameWidth, int cols) { return (frameWidth - 15) / cols; }
-
-int KeyHeight(int frameHeight, int rows) { return (frameHeight - 22) / rows; }
 
 namespace {
 class TLayoutReader {
@@ -97,7 +88,7 @@ AnsiString PrefixFault(const LayoutFile& file, int m, int frameHeight) {
     const LayoutEntry& entry = file.layouts[i];
     int keyCount = static_cast<int>(entry.keys.size());
     AnsiString where = Ansi("строка ") + std::to_string(entry.line) + ": ";
-    keys += keyCount + m + 3;
+    keys += LayoutKeyCount(keyCount, m);
     if (keys > kMaxKeys)
       return where + Ansi("с раскладкой ") + std::to_string(i + 1) + Ansi(" во всех раскладках вместе больше ") +
              std::to_string(kMaxKeys) + Ansi(" клавиш");

@@ -26,8 +26,3 @@ constexpr int kMaxKeys = 10000;       // all layouts together; more only freezes
 // `frameWidth` and `frameHeight` are the keyboard frame's outer size: a layout whose keys would be
 // under one pixel on it is a bad item too.
 LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight);
-
-// A layout's grid for its key string and the number of layouts.
-int LayoutRows(int cols, int keyCount, int layoutCount);
-int KeyWidth(int frameWidth, int cols);
-int KeyHeight(int frameHeight, int rows);

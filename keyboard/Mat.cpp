@@ -6,7 +6,6 @@
 #include "CurrentWord.h"
 #include "Forms.h"
 #include "Group.h"
-#include "LayoutFile.h"
 #include "MButton.h"
 
 namespace {
@@ -17,9 +16,9 @@ const int kRowStep[4] = {0, -1, 0, 1};
 // What a screen reader says for a key: its caption, unless the caption does not read aloud or does not
 // say what the key does.
 AnsiString SpokenName(const MButton* key, const Group* group) {
-  if (key->target >= 0) return Ansi("Раскладка ") + group->names[key->target];
-  if (key->Caption() == "<-") return Ansi("Стереть");
-  if (key->Caption() == "-") return Ansi("Дефис");
+  if (key->role == KeyRole::Switch) return Ansi("Раскладка ") + group->names[key->target];
+  if (key->role == KeyRole::Erase) return Ansi("Стереть");
+  if (key->role == KeyRole::Character && key->ch == '-') return Ansi("Дефис");
   return key->Caption();
 }
 
@@ -34,41 +33,33 @@ Mat::Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBo
          int index, Group* group)
     : cols(cols), group(group) {
   int length = static_cast<int>(keyString.size());
-  int total = length + layoutCount + 3;
-  rows = LayoutRows(cols, length, layoutCount);
+  LayoutGrid grid(length, cols, layoutCount, index, frame->Width(), frame->Height());
+  rows = grid.Rows();
   title = Ansi("Клавиатура: ") + name;
   keys.assign(rows, std::vector<MButton*>(cols, nullptr));
-  int w = KeyWidth(frame->Width(), cols);
-  int h = KeyHeight(frame->Height(), rows);
-  static const char* const kCommands[4] = {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"};
-  const TNotifyEvent commandHandlers[4] = {Bind(this, &Mat::EBackSpace), Bind(this, &Mat::EGoToText),
-                                           Bind(this, &Mat::EGoToWords), Bind(this, &Mat::EExit)};
-  for (int i = 0; i < total; ++i) {
-    int c = i % cols;
-    int r = i / cols;
-    auto* key = new MButton(c, r, w * c + 10, h * r + 17, w, h, i < length ? keyString[i] : '\0', frame);
-    keys[r][c] = key;
-    if (i == total - 1) {
-      key->SetWidth((cols - c) * w);  // reaches the right edge of the grid
-      lastKey = key;
-    }
+  for (int i = 0; i < grid.Total(); ++i) {
+    auto* key = new MButton(grid.Place(i), i < length ? keyString[i] : '\0', frame);
+    keys[key->row][key->col] = key;
+    if (i == grid.Total() - 1) lastKey = key;
     key->OnKeyUp = Bind(this, &Mat::EMove);
-    key->OnClick = Bind(this, &Mat::EPrint);
+    key->OnClick = ClickHandler(key->role);
     key->OnExit = Bind(this, &Mat::EBlock);
-    if (i >= length && i < length + layoutCount - 1) {
-      int j = i - length;
-      key->target = j >= index ? j + 1 : j;
-      key->OnClick = Bind(this, &Mat::ECallMenu);
-      key->SetCaption(group->names[key->target]);
-    }
-    if (i >= length + layoutCount - 1) {
-      int d = i - (length + layoutCount - 1);
-      key->SetCaption(Ansi(kCommands[d]));
-      key->OnClick = commandHandlers[d];
-    }
+    if (key->role == KeyRole::Switch) key->SetCaption(group->names[key->target]);
     if (AnsiString spoken = SpokenName(key, group); spoken != key->Caption()) key->SetAccessibleName(spoken);
     key->SetAccessibleDescription(SpokenPlace(key, name));
   }
+}
+
+TNotifyEvent Mat::ClickHandler(KeyRole role) {
+  switch (role) {
+    case KeyRole::Character: return Bind(this, &Mat::EPrint);
+    case KeyRole::Switch: return Bind(this, &Mat::ECallMenu);
+    case KeyRole::Erase: return Bind(this, &Mat::EBackSpace);
+    case KeyRole::Text: return Bind(this, &Mat::EGoToText);
+    case KeyRole::Words: return Bind(this, &Mat::EGoToWords);
+    case KeyRole::Exit: return Bind(this, &Mat::EExit);
+  }
+  return Bind(this, &Mat::EPrint);
 }
 
 template <class F>

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Events.h"
+#include "Grid.h"
 #include "System.h"
 
 class Group;
@@ -56,6 +57,7 @@ class Mat : public TObject {
   void EPrint(TObject* Sender);
 
  private:
+  TNotifyEvent ClickHandler(KeyRole role);  // the action a key of that role runs
   template <class F>
   void ForEachKey(F&& f);  // column by column, top to bottom
 };

@@ -180,19 +180,31 @@ TEST_F(KeyboardTest, TheDesignFrameGivesTheWorkedGrid) {
 }
 
 TEST_F(KeyboardTest, SmallGridsEndWithTheirSwitchAndCommandKeys) {
+  using R = KeyRole;
+  const std::vector<R> commands = {R::Erase, R::Text, R::Words, R::Exit};
+  auto after = [&](std::vector<R> first) {
+    first.insert(first.end(), commands.begin(), commands.end());
+    return first;
+  };
   struct Case {
     const char* setInf;
     int layout;
     std::vector<std::string> cells;  // captions in cell order
+    std::vector<R> roles;            // in cell order
     int lastWidthInKeys;
     const char* why;
   };
   const Case cases[] = {
-      {"1\nО\n4\n\n", 0, {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 1, "an empty key string, one layout: a full row"},
-      {"2\nО\nД\n3\n\n3\n\n", 0, {"Д", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 2, "empty keys: the switch key comes first"},
-      {"1\nО\n10\nаб\n", 0, {"а", "б", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 5, "one row wider than the keys"},
-      {"3\nР\nС\nТ\n9\nа\n9\nб\n9\nв\n", 1, {"б", "Р", "Т", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, 3,
-       "the middle of three layouts calls the first and the third"},
+      {"1\nО\n4\n\n", 0, {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, commands, 1,
+       "an empty key string, one layout: a full row"},
+      {"2\nО\nД\n3\n\n3\n\n", 0, {"Д", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, after({R::Switch}), 2,
+       "empty keys: the switch key comes first"},
+      {"1\nО\n10\nаб\n", 0, {"а", "б", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"}, after({R::Character, R::Character}), 5,
+       "one row wider than the keys"},
+      {"3\nР\nС\nТ\n9\nа\n9\nб\n9\nв\n", 1, {"б", "Р", "Т", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"},
+       after({R::Character, R::Switch, R::Switch}), 3, "the middle of three layouts calls the first and the third"},
+      {"2\n<-\nСЛОВА\n9\n-\n9\n-\n", 0, {"-", "СЛОВА", "<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"},
+       after({R::Character, R::Switch}), 4, "a layout named like a command key is still a switch key"},
   };
   for (const Case& c : cases) {
     Stop();
@@ -201,9 +213,14 @@ TEST_F(KeyboardTest, SmallGridsEndWithTheirSwitchAndCommandKeys) {
     Start(files);
     Mat* m = KeyboardGroup->layouts[c.layout];
     std::vector<std::string> got;
+    std::vector<R> roles;
     for (int i = 0; i < m->rows * m->cols; ++i)
-      if (MButton* k = m->keys[i / m->cols][i % m->cols]) got.push_back(Utf8(k->Caption()));
+      if (MButton* k = m->keys[i / m->cols][i % m->cols]) {
+        got.push_back(Utf8(k->Caption()));
+        roles.push_back(k->role);
+      }
     EXPECT_EQ(got, c.cells) << c.why;
+    EXPECT_EQ(roles, c.roles) << c.why;
     int w = (649 - 15) / m->cols;
     EXPECT_EQ(m->lastKey->Width(), c.lastWidthInKeys * w) << c.why;
   }

@@ -10,15 +10,6 @@
 #include "My.h"
 
 namespace {
-KeyRole RoleOf(const Mat& mat, const MButton& key, int cell, int length) {
-  if (cell < length) return KeyRole::Character;
-  if (key.target != -1) return KeyRole::Switch;
-  if (&key == mat.lastKey) return KeyRole::Exit;
-  if (key.Caption() == Ansi("СЛОВА")) return KeyRole::Words;
-  if (key.Caption() == Ansi("ТЕКСТ")) return KeyRole::Text;
-  return KeyRole::Erase;
-}
-
 // Reads one shown layout: its keys, and where EMove takes the cursor from each key on each arrow.
 LayoutGraph ReadLayout(Mat& mat, const std::string& name, int length, int layoutCount) {
   LayoutGraph g;
@@ -32,7 +23,7 @@ LayoutGraph ReadLayout(Mat& mat, const std::string& name, int length, int layout
       if (!key) continue;
       int cell = r * mat.cols + c;
       KeyInfo info;
-      info.role = RoleOf(mat, *key, cell, length);
+      info.role = key->role;
       info.ch = static_cast<unsigned char>(key->ch);
       info.target = key->target;
       info.row = r;

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Grid.h"
 #include "System.h"
-
-enum class KeyRole : std::uint8_t { Character, Switch, Erase, Text, Words, Exit };
 
 struct KeyInfo {
   KeyRole role = KeyRole::Character;

@@ -232,7 +232,7 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
       KeyboardState next = state;
       next[1 + l] = static_cast<char16_t>(layout.wordsKey);
       for (const WordListIndex::Option& o : (*options)[pos]) {
-        if (!(l == 1 ? o.upper : o.asListed)) continue;
+        if (!(l == kCapitalsLayout ? o.upper : o.asListed)) continue;
         Action a{Action::List, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(layout.wordsKey),
                  static_cast<std::int16_t>(o.item)};
         search.Relax(static_cast<std::size_t>(o.length), next, listCost + o.item, id, a);

@@ -41,7 +41,7 @@ class WordListIndex {
     int length;     // the run's letters the item stands for
     int item;       // its place in the list
     bool asListed;  // the item matches as listed
-    bool upper;     // it matches in capitals (what the list types while layout 1 is shown)
+    bool upper;     // it matches in capitals (what the list types while the capitals are shown)
   };
   using Options = std::vector<std::vector<Option>>;  // [prefix length]
 

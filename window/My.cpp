@@ -7,6 +7,7 @@
 #include "Alphabet.h"
 #include "Ansi.h"
 #include "CurrentWord.h"
+#include "Grid.h"
 #include "Group.h"
 #include "MyDescription.h"
 #include "TextReader.h"
@@ -154,7 +155,7 @@ void TForm1::WORDSEnter(TObject* Sender) {
 void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   if (Key != VK_RETURN) return;
   AnsiString w = WORDS->Items()->Get(WORDS->ItemIndex());
-  if (KeyboardGroup && KeyboardGroup->current == 1)
+  if (KeyboardGroup && KeyboardGroup->current == kCapitalsLayout)
     for (char& c : w) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
   TEXT->SetSelText(w);
   SelectCurrentWord(TEXT, WORDS);

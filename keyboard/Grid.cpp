@@ -1,0 +1,61 @@
+#include "Grid.h"
+
+namespace {
+// The frame's border and title take this much of its outer size; the first key's corner sits inside it.
+constexpr int kFrameMarginX = 15;
+constexpr int kFrameMarginY = 22;
+constexpr int kOriginX = 10;
+constexpr int kOriginY = 17;
+
+const char* const kCommandCaptions[kCommandCount] = {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"};
+}  // namespace
+
+const char* CommandCaption(KeyRole role) {
+  for (int d = 0; d < kCommandCount; ++d)
+    if (kCommandRoles[d] == role) return kCommandCaptions[d];
+  return nullptr;
+}
+
+int LayoutKeyCount(int keyCount, int layoutCount) { return keyCount + (layoutCount - 1) + kCommandCount; }
+
+int LayoutRows(int cols, int keyCount, int layoutCount) {
+  long long total = static_cast<long long>(keyCount) + (layoutCount - 1) + kCommandCount;
+  return static_cast<int>((total + cols - 1) / cols);
+}
+
+int KeyWidth(int frameWidth, int cols) { return (frameWidth - kFrameMarginX) / cols; }
+
+int KeyHeight(int frameHeight, int rows) { return (frameHeight - kFrameMarginY) / rows; }
+
+LayoutGrid::LayoutGrid(int keyCount, int cols, int layoutCount, int index, int frameWidth, int frameHeight)
+    : keyCount_(keyCount),
+      cols_(cols),
+      layoutCount_(layoutCount),
+      index_(index),
+      total_(LayoutKeyCount(keyCount, layoutCount)),
+      rows_(LayoutRows(cols, keyCount, layoutCount)),
+      keyWidth_(KeyWidth(frameWidth, cols)),
+      keyHeight_(KeyHeight(frameHeight, rows_)) {}
+
+KeyPlace LayoutGrid::Place(int cell) const {
+  KeyPlace p{KeyRole::Character, -1, cell / cols_, cell % cols_, 0, 0, keyWidth_, keyHeight_};
+  p.left = kOriginX + keyWidth_ * p.col;
+  p.top = kOriginY + keyHeight_ * p.row;
+  const int switches = keyCount_;
+  const int commands = keyCount_ + layoutCount_ - 1;
+  if (cell >= commands) {
+    p.role = kCommandRoles[cell - commands];
+  } else if (cell >= switches) {
+    int j = cell - switches;
+    p.role = KeyRole::Switch;
+    p.target = j >= index_ ? j + 1 : j;
+  }
+  if (cell == total_ - 1) p.width = (cols_ - p.col) * keyWidth_;  // reaches the right edge of the grid
+  return p;
+}
+
+int LayoutGrid::CellOf(KeyRole command) const {
+  for (int d = 0; d < kCommandCount; ++d)
+    if (kCommandRoles[d] == command) return keyCount_ + layoutCount_ - 1 + d;
+  return -1;
+}

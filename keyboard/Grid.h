@@ -1,0 +1,51 @@
+// The keyboard's grid: what each key of a layout is and where it stands on the keyboard frame. A layout
+// is its key string, then one switch key for every other layout, then the four command keys, filled
+// row by row from the top left; the last key stretches to the grid's right edge. The keyboard builds
+// its keys from this, and everything that needs to know the grid (the layouts file's checks, the
+// typing-cost tool, the benchmarks' bare window) reads it here rather than working it out again.
+#pragma once
+
+#include <cstdint>
+
+// What a key does when clicked.
+enum class KeyRole : std::uint8_t { Character, Switch, Erase, Text, Words, Exit };
+
+constexpr int kCommandCount = 4;  // the command keys that end every layout, in this order:
+constexpr KeyRole kCommandRoles[kCommandCount] = {KeyRole::Erase, KeyRole::Text, KeyRole::Words, KeyRole::Exit};
+
+// The layout that holds the capitals: a word chosen from the list is typed in capitals while it is shown.
+constexpr int kCapitalsLayout = 1;
+
+// A command key's caption in UTF-8; null for a character or switch key.
+const char* CommandCaption(KeyRole role);
+
+// Every key of a layout with `keyCount` characters in a keyboard of `layoutCount` layouts.
+int LayoutKeyCount(int keyCount, int layoutCount);
+// The least number of rows of `cols` columns with room for all of them.
+int LayoutRows(int cols, int keyCount, int layoutCount);
+// A key's size on a frame of the given outer size; under 1 the layout cannot be used on it.
+int KeyWidth(int frameWidth, int cols);
+int KeyHeight(int frameHeight, int rows);
+
+struct KeyPlace {
+  KeyRole role;
+  int target;  // the layout a switch key calls; -1 for every other key
+  int row, col;
+  int left, top, width, height;  // on the keyboard frame, in its pixels
+};
+
+// One layout's grid on a frame of a given size.
+class LayoutGrid {
+ public:
+  // `index` is the layout's own place among the `layoutCount`: its switch keys skip it.
+  LayoutGrid(int keyCount, int cols, int layoutCount, int index, int frameWidth, int frameHeight);
+
+  int Total() const { return total_; }  // keys; cells past the last one stay empty
+  int Rows() const { return rows_; }
+  KeyPlace Place(int cell) const;
+  int CellOf(KeyRole command) const;  // where a command key stands
+
+ private:
+  int keyCount_, cols_, layoutCount_, index_;
+  int total_, rows_, keyWidth_, keyHeight_;
+};
