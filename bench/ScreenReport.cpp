@@ -1,0 +1,86 @@
+#include "ScreenReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+template <class T>
+double Mean(const std::vector<T>& v) {
+  double sum = 0;
+  for (const T& x : v) sum += static_cast<double>(x);
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+// Widgets and thousands of pixels painted per event by their class, as "QGroupBox 0.74/3.1".
+std::string ByClass(const Figures& f, const std::string& kind) {
+  std::string out;
+  auto classes = f.classes.find(kind);
+  if (classes == f.classes.end()) return out;
+  double events = static_cast<double>(f.painted.at(kind).size());
+  for (const auto& [name, count] : classes->second) {
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.2f/%.1f", out.empty() ? "" : ", ", name.c_str(), count / events,
+                  f.classPixels.at(kind).at(name) / events / 1000);
+    out += part;
+  }
+  return out;
+}
+
+const char* const kKinds[] = {"enter", "arrow", "release"};
+
+void ReportKeys(const Figures& program, const Figures& bare) {
+  std::printf("\n| Key events | n | fivekeys median / p90 / p99 ms | bare median / p90 / p99 ms | ratios |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const char* kind : kKinds) {
+    auto p = program.milliseconds.find(kind);
+    auto b = bare.milliseconds.find(kind);
+    if (p == program.milliseconds.end() || b == bare.milliseconds.end()) continue;
+    double pm[3], bm[3], ps[3] = {0.5, 0.9, 0.99};
+    for (int i = 0; i < 3; ++i) pm[i] = Percentile(p->second, ps[i]), bm[i] = Percentile(b->second, ps[i]);
+    std::printf("| %s | %zu | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f |\n", kind,
+                p->second.size(), pm[0], pm[1], pm[2], bm[0], bm[1], bm[2], pm[0] / bm[0], pm[1] / bm[1],
+                pm[2] / bm[2]);
+  }
+}
+
+void ReportPainting(const Figures& program, const Figures& bare) {
+  std::printf(
+      "\n| Painted per event, mean | widgets: fivekeys | bare | kpixels: fivekeys | bare "
+      "| widgets/kpixels by class: fivekeys; bare |\n|---|---|---|---|---|---|\n");
+  for (const char* kind : kKinds) {
+    auto p = program.painted.find(kind);
+    auto b = bare.painted.find(kind);
+    if (p == program.painted.end() || b == bare.painted.end()) continue;
+    std::printf("| %s | %.2f | %.2f | %.1f | %.1f | %s; %s |\n", kind, Mean(p->second), Mean(b->second),
+                Mean(program.pixels.at(kind)) / 1000, Mean(bare.pixels.at(kind)) / 1000,
+                ByClass(program, kind).c_str(), ByClass(bare, kind).c_str());
+  }
+}
+
+void ReportStartUp(const Figures& program, const Figures& bare) {
+  if (program.startMilliseconds.empty() || bare.startMilliseconds.empty()) return;
+  double ps = Percentile(program.startMilliseconds, 0.5), bs = Percentile(bare.startMilliseconds, 0.5);
+  double pm = Percentile(program.peakMegabytes, 0.5), bm = Percentile(bare.peakMegabytes, 0.5);
+  std::printf("\n| Start-up, n = %zu | fivekeys | bare | ratio |\n|---|---|---|---|\n",
+              program.startMilliseconds.size());
+  std::printf("| to the window shown (fivekeys: Info filled), median ms | %.1f | %.1f | %.2f |\n", ps, bs,
+              ps / bs);
+  std::printf("| peak resident memory there, median MiB | %.1f | %.1f | %.2f |\n", pm, bm, pm / bm);
+}
+}  // namespace
+
+void Report(const Figures& program, const Figures& bare) {
+  ReportKeys(program, bare);
+  ReportPainting(program, bare);
+  ReportStartUp(program, bare);
+  if (program.failures + bare.failures > 0)
+    std::printf("\nruns that lost a key: fivekeys %d, bare %d\n", program.failures, bare.failures);
+}
