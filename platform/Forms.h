@@ -46,7 +46,6 @@ class TForm : public TWinControl {
   void FocusControl(TControl* control);
   void Show();
   void Close();
-  bool Activated() const { return activated_; }
 
   TNotifyEvent OnActivate;
 
@@ -71,7 +70,6 @@ class TForm : public TWinControl {
   unsigned focusChanges_ = 0;    // counts requests, so a nested one can drop the one under way
   TControl* pressed_ = nullptr;  // the button under a pointer press
   bool activated_ = false;
-  bool shown_ = false;
   TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
   bool minimizable_ = true;
   int color_ = 0xF0F0F0;

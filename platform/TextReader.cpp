@@ -51,8 +51,6 @@ int TTextReader::Get() {
   return c;
 }
 
-bool TTextReader::AtEnd() { return Peek() < 0; }
-
 bool TTextReader::ReadInt(int& value) {
   while (IsSpace(Peek())) Get();
   bool negative = false;

@@ -32,7 +32,6 @@ class TTextReader {
   // The 1-based number of the line the next byte belongs to; for error messages.
   int LineNumber() const { return line_; }
 
-  bool AtEnd();
   bool Opened() const { return file_ != nullptr; }
 
  private:

@@ -68,8 +68,6 @@ QString Decode(const AnsiString& bytes, char16_t loneCr, char16_t loneLf) {
 
 QString FromAnsi(const AnsiString& text) { return Decode(text, u'\n', u'\n'); }
 
-QString FromAnsiLine(const AnsiString& text) { return FromAnsi(text); }
-
 QString ToEditorFace(const AnsiString& bytes) { return Decode(bytes, kLoneCr, kLoneLf); }
 
 AnsiString FromEditorFace(const QString& face) {
