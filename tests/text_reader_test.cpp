@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "TextReader.h"
 #include "TempDir.h"
@@ -91,8 +92,6 @@ TEST(TextReader, BoundedLineIsCutAndTheRestSkipped) {
   TTextReader reader(dir.Write("l.txt", longLine + "\nnext\n"));
   char buf[11];
   std::memset(buf, '#', sizeof buf);
-  char guard[8];
-  std::memset(guard, 'G', sizeof guard);
   std::size_t length = 0;
   bool truncated = false;
   ASSERT_TRUE(reader.ReadLine(buf, 10, length, truncated));  // one byte less than the array: a canary
@@ -105,7 +104,40 @@ TEST(TextReader, BoundedLineIsCutAndTheRestSkipped) {
   EXPECT_STREQ(buf, "next") << "the rest of the long line is not read as a line";
   EXPECT_FALSE(reader.ReadLine(buf, 10, length, truncated));
   EXPECT_STREQ(buf, "next") << "at the end the buffer is left as it was";
-  EXPECT_EQ(std::string(guard, 8), "GGGGGGGG");
+}
+
+// Each line goes into a heap block of exactly the size given: a write past it is outside the block,
+// which the sanitizer build reports as an overflow.
+TEST(TextReader, BoundedLineStaysInsideAnExactlySizedBuffer) {
+  struct Case {
+    std::size_t size;
+    std::string line;
+    const char* want;
+    bool truncated;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, "abc", "", true, "room for the terminator only"},
+      {2, "abc", "a", true, "one byte and the terminator"},
+      {4, "abc", "abc", false, "a line that fills the buffer exactly"},
+      {4, "abcd", "abc", true, "one byte too many"},
+      {4, "", "", false, "an empty line"},
+      {8, std::string(70000, 'y'), "yyyyyyy", true, "a line longer than the reader's own buffer"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TTextReader reader(dir.Write("e.txt", c.line + "\nafter\n"));
+    std::unique_ptr<char[]> buf(new char[c.size]);
+    std::size_t length = 0;
+    bool truncated = false;
+    ASSERT_TRUE(reader.ReadLine(buf.get(), c.size, length, truncated)) << c.why;
+    EXPECT_STREQ(buf.get(), c.want) << c.why;
+    EXPECT_EQ(length, std::strlen(c.want)) << c.why;
+    EXPECT_EQ(truncated, c.truncated) << c.why;
+    std::string next;
+    EXPECT_TRUE(reader.ReadLine(next)) << c.why;
+    EXPECT_EQ(next, "after") << c.why << ": the rest of the line is skipped";
+  }
 }
 
 TEST(TextReader, CountsLinesForMessages) {
