@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: in a normal build and in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then runs each fuzz target briefly, then builds the
+# Installs what is missing, checks every Python file with pyflakes, then builds and runs every test
+# twice: in a normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, then runs each fuzz target briefly, then builds the
 # Debian package and starts it as its menu entry would. The benchmarks are built, not run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,6 +16,10 @@ run_suite() {  # build folder, extra cmake options...
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
+
+echo "== Python files =="
+# An undefined name in a test script would only show when the check that uses it fails.
+find "$root" -name '*.py' -not -path "$root/build*" -not -path "$root/.git/*" -print0 | xargs -0 pyflakes3
 
 echo "== normal build =="
 run_suite "$root/build-test" -DFIVEKEYS_BENCH=ON

@@ -173,7 +173,7 @@ def test_binary_is_stripped_and_has_no_build_paths(p):
     binary = p.path("usr/bin/fivekeys")
     check(", stripped" in run("file", "-b", binary), "the installed program is not stripped")
     dynamic = run("readelf", "-d", binary)
-    check("RPATH" not in dynamic and "RUNPATH" not in dynamic, f"the installed program has a library path:\n"
+    check("RPATH" not in dynamic and "RUNPATH" not in dynamic, "the installed program has a library path:\n"
           + "\n".join(line for line in dynamic.splitlines() if "PATH" in line))
 
 
