@@ -1,4 +1,5 @@
 // The program's entry: create the application's one window and run until it closes.
+#include "DataFolder.h"
 #include "Exception.h"
 #include "Forms.h"
 #include "My.h"
@@ -6,6 +7,8 @@
 #include "Trie.h"
 
 int main(int argc, char** argv) {
+  // Started in a folder without its data files, the installed program reads the installed ones.
+  ChooseDataFolder(FIVEKEYS_DATA_DIR);
   // The dictionary loads on a second core while Qt starts and the window is built; the window's
   // start-up waits for it where it would have loaded it.
   StartLoadingDictionary();
