@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
+  librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev
   hunspell-ru fortunes-ru
   libxtst-dev libxcb1-dev

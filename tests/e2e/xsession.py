@@ -395,6 +395,45 @@ class XSession:
         finally:
             x11.XCloseDisplay(dpy)
 
+    def window_icons(self, window):
+        """The window's _NET_WM_ICON: a list of (width, height, pixels), pixels as ARGB integers row by row."""
+        x11 = _x11()
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(f":{self.display}".encode())
+        if not dpy:
+            raise E2EError("cannot open the display")
+        try:
+            atom = x11.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+            kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+            count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+            status = x11.XGetWindowProperty(dpy, int(window), atom, 0, 1 << 24, 0, 6,  # XA_CARDINAL
+                                            ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                                            ctypes.byref(after), ctypes.byref(data))
+            if status != 0 or not data.value:
+                return []
+            try:
+                # Format 32 comes as C longs, whatever their width.
+                values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value]) if fmt.value == 32 else []
+            finally:
+                x11.XFree(data)
+        finally:
+            x11.XCloseDisplay(dpy)
+        icons = []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            pixels = [v & 0xFFFFFFFF for v in values[2:2 + width * height]]
+            if width * height == 0 or len(pixels) < width * height:
+                raise E2EError(f"a malformed _NET_WM_ICON: {width}x{height} with {len(values) - 2} values left")
+            icons.append((width, height, pixels))
+            values = values[2 + width * height:]
+        return icons
+
     def screenshot(self, window, path):
         subprocess.run(["import", "-window", str(window), path], env=self.env, check=True, timeout=60,
                        capture_output=True)
