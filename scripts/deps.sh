@@ -10,6 +10,7 @@ packages=(
   hunspell-ru fortunes-ru
   libxtst-dev libxcb1-dev
   xvfb xauth xdotool imagemagick
+  qt6-wayland sway wtype grim
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
   orca
   clang libclang-rt-14-dev
