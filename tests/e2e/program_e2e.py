@@ -15,7 +15,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
+from xsession import E2EError, check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 SHIPPED_LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
