@@ -5,10 +5,12 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
+  librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev
   hunspell-ru fortunes-ru
   libxtst-dev libxcb1-dev
   xvfb xauth xdotool imagemagick
+  qt6-wayland sway wtype grim
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
   orca
   clang libclang-rt-14-dev

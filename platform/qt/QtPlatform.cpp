@@ -3,6 +3,8 @@
 #include "QtPlatform.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -107,6 +109,15 @@ class TQtBackend : public TBackend {
   }
 };
 
+// The program's icon, for every window of it, error boxes included: the images the executable embeds under
+// the resource folder :/icon, one per size. A program that embeds none keeps the desktop's default.
+void UseEmbeddedIcon() {
+  QIcon icon;
+  const QDir folder(":/icon");
+  for (const QString& name : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(name));
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
 }  // namespace
 
 // Sizes are scaled by the layer itself, from design pixels; Qt must not scale them again.
@@ -119,6 +130,7 @@ struct TQtPlatform::Impl {
     QApplication::setStyle("windows");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     app.installEventFilter(&filter);
+    UseEmbeddedIcon();
     UseDetectableAutoRepeat();
     SetBackend(&backend);
   }

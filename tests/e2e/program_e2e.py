@@ -335,6 +335,28 @@ def test_captions_are_whole_at_each_resolution(s, out_dir):
         s.x.set_resources("")
 
 
+ICON_SIZES = {16, 24, 32, 48, 64, 128, 256}  # the images the program embeds
+
+
+def check_carries_the_icon(x, window, what):
+    """The window's _NET_WM_ICON holds the program's own icon at every embedded size: the raised blue key on
+    light keys, on a transparent ground; not a toolkit's or window manager's generic one."""
+    icons = x.window_icons(window)
+    check_equal({w for w, h, _ in icons if w == h}, ICON_SIZES, f"the square icon sizes of {what}")
+    for size, _, pixels in icons:
+        argb = [((p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255, p & 255) for p in pixels]
+        opaque = [(r, g, b) for a, r, g, b in argb if a > 200]
+        blue = sum(1 for r, g, b in opaque if b - r > 60)
+        light = sum(1 for r, g, b in opaque if min(r, g, b) > 200)
+        check(argb[0][0] == 0 and blue > len(argb) * 0.04 and light > len(argb) * 0.15,
+              f"the {size} px icon of {what} is not the program's: corner alpha {argb[0][0]}, "
+              f"{blue} blue and {light} light of {len(argb)} pixels")
+
+
+def test_window_carries_the_icon(s, out_dir):
+    check_carries_the_icon(s.x, s.window, "the main window")
+
+
 def error_box_showing(program):
     return bool(program.nodes("alert"))
 
@@ -352,6 +374,10 @@ def test_window_comes_back_after_an_error_box(s, out_dir):
         wait_for(lambda: error_box_showing(program), what=f"the {attempt} error box")
         check(any(label.startswith("List index out of bounds (-1)") for label in program.labels()),
               f"the error box's text: {program.labels()}")
+        windows = s.x.xdotool("search", "--onlyvisible", "--pid", str(program.proc.pid)).split()
+        check(len(windows) >= 2, f"the window and the error box, as X windows: {windows}")
+        for window in windows:
+            check_carries_the_icon(s.x, window, f"window {window} while the error box shows")
         s.x.keys("Return")  # closes the box, which has the keys while it shows
         wait_for(lambda: not error_box_showing(program), what=f"the {attempt} error box to close")
         wait_equal(program.list_box, ([], None, True), f"the list with the focus after the {attempt} box")
@@ -359,7 +385,8 @@ def test_window_comes_back_after_an_error_box(s, out_dir):
 
 
 if __name__ == "__main__":
-    run_suite("e2e_program", (test_types_a_phrase_and_exits, test_arrows_wrap_around_the_grid,
+    run_suite("e2e_program", (test_types_a_phrase_and_exits, test_window_carries_the_icon,
+                              test_arrows_wrap_around_the_grid,
                               test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell,
                               test_window_comes_back_after_an_error_box,
                               test_captions_are_whole_at_each_resolution), start)

@@ -22,6 +22,10 @@ class E2EError(AssertionError):
     """A failed expectation or a step that did not happen in time."""
 
 
+class SessionUnavailable(E2EError):
+    """The session cannot be had on this machine (say, its display server will not start): a skip, not a fault."""
+
+
 def _die_with_parent():
     # A child must not outlive the test when the test itself is killed (say, by a CTest timeout).
     libc = ctypes.CDLL(None, use_errno=True)
@@ -111,12 +115,7 @@ class Program:
 
     def wait_window(self, title, timeout=DEFAULT_TIMEOUT):
         """Waits for the program's visible window named title, gives it the input focus and returns its id."""
-        try:
-            out = self.session.xdotool("search", "--sync", "--onlyvisible", "--name", title, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise E2EError(f"no window named {title!r} within {timeout} s; stderr:\n{self.errors()}") from None
-        self.window = out.split()[0]
-        self.session.xdotool("windowfocus", "--sync", self.window)
+        self.window = self.session.find_window(self, title, timeout)
         return self.window
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
@@ -223,6 +222,8 @@ class Program:
 class XSession:
     """Xvfb, optionally with a session D-Bus and the accessibility bus. Use it as a context manager."""
 
+    qt_platform = "xcb"
+
     def __init__(self, accessibility=True, screen="1280x1024x24"):
         self.accessibility = accessibility
         self.screen = screen
@@ -247,7 +248,7 @@ class XSession:
     # ---- start and stop ----
 
     def start(self):
-        self._start_xvfb()
+        self._start_display()
         if self.accessibility:
             self._start_dbus()
             self._start_a11y_bus()
@@ -255,12 +256,13 @@ class XSession:
         os.environ.update({k: self.env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS") if k in self.env})
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 
-    def _spawn(self, argv, **kw):
-        proc = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent, **kw)
+    def _spawn(self, argv, env=None, **kw):
+        proc = subprocess.Popen(argv, env=self.env if env is None else env, stdin=subprocess.DEVNULL,
+                                preexec_fn=_die_with_parent, **kw)
         self._services.append(proc)
         return proc
 
-    def _start_xvfb(self):
+    def _start_display(self):
         # The first display number without a lock file or socket. Xvfb creates the lock atomically itself, so
         # when a parallel run claims the same number first, ours exits at once and we go on to the next one.
         for number in range(20, 200):
@@ -327,7 +329,7 @@ class XSession:
 
     def launch(self, argv, cwd, log_prefix):
         """Starts argv in the folder cwd with accessibility on; its output goes to log_prefix.out/.err."""
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM=self.qt_platform)
         out_path, err_path = log_prefix + ".out", log_prefix + ".err"
         with open(out_path, "w") as out, open(err_path, "w") as err:
             proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
@@ -335,6 +337,16 @@ class XSession:
         program = Program(self, proc, out_path, err_path)
         self._programs.append(program)
         return program
+
+    def find_window(self, program, title, timeout):
+        """The id of program's visible window named title, once it shows, with the input focus given to it."""
+        try:
+            out = self.xdotool("search", "--sync", "--onlyvisible", "--name", title, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise E2EError(f"no window named {title!r} within {timeout} s; stderr:\n{program.errors()}") from None
+        window = out.split()[0]
+        self.xdotool("windowfocus", "--sync", window)
+        return window
 
     def xdotool(self, *args, timeout=30):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=timeout)
@@ -395,14 +407,49 @@ class XSession:
         finally:
             x11.XCloseDisplay(dpy)
 
+    def window_icons(self, window):
+        """The window's _NET_WM_ICON: a list of (width, height, pixels), pixels as ARGB integers row by row."""
+        x11 = _x11()
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(f":{self.display}".encode())
+        if not dpy:
+            raise E2EError("cannot open the display")
+        try:
+            atom = x11.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+            kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+            count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+            status = x11.XGetWindowProperty(dpy, int(window), atom, 0, 1 << 24, 0, 6,  # XA_CARDINAL
+                                            ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                                            ctypes.byref(after), ctypes.byref(data))
+            if status != 0 or not data.value:
+                return []
+            try:
+                # Format 32 comes as C longs, whatever their width.
+                values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value]) if fmt.value == 32 else []
+            finally:
+                x11.XFree(data)
+        finally:
+            x11.XCloseDisplay(dpy)
+        icons = []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            pixels = [v & 0xFFFFFFFF for v in values[2:2 + width * height]]
+            if width * height == 0 or len(pixels) < width * height:
+                raise E2EError(f"a malformed _NET_WM_ICON: {width}x{height} with {len(values) - 2} values left")
+            icons.append((width, height, pixels))
+            values = values[2 + width * height:]
+        return icons
+
     def screenshot(self, window, path):
         subprocess.run(["import", "-window", str(window), path], env=self.env, check=True, timeout=60,
                        capture_output=True)
-        colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True, text=True,
-                                 timeout=60).stdout.strip()
-        if not colours.isdigit() or int(colours) < 3:
-            raise E2EError(f"screenshot {path} looks blank ({colours} colours)")
-        return path
+        return check_not_blank(path)
 
     def pyatspi(self):
         if self._pyatspi is None:
@@ -441,18 +488,33 @@ class Runner:
         print(f"{self.suite}: cannot run: {type(error).__name__}: {error}", flush=True)
         sys.exit(1)
 
+    def skip(self, reason):
+        """This machine cannot give the tests what they need; nothing was tested."""
+        print(f"{self.suite}: skipped: {reason}", flush=True)
+        sys.exit(77)
 
-def run_suite(suite, tests, fixture):
-    """The whole of a test script: `python3 SCRIPT BINARY OUTPUT_FOLDER`. One X session for all tests; each
-    test gets `fixture(session, binary, folder, test_name)`, a context manager, and the output folder."""
+
+def check_not_blank(path):
+    """Fails when the screenshot at path shows fewer than three colours: nothing was painted."""
+    colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True, text=True,
+                             timeout=60).stdout.strip()
+    if not colours.isdigit() or int(colours) < 3:
+        raise E2EError(f"screenshot {path} looks blank ({colours} colours)")
+    return path
+
+
+def run_suite(suite, tests, fixture, session_class=XSession):
+    """The whole of a test script: `python3 SCRIPT BINARY OUTPUT_FOLDER`. One session (by default an X session)
+    for all tests; each test gets `fixture(session, binary, folder, test_name)`, a context manager, and the
+    output folder. A session this machine cannot have ends the script with 77, CTest's skip."""
     if len(sys.argv) != 3:
         sys.exit(f"usage: {suite}.py BINARY OUTPUT_FOLDER")
     binary, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(out_dir, exist_ok=True)
     runner = Runner(suite)
     try:
-        with XSession() as session, tempfile.TemporaryDirectory(prefix=suite + ".") as folder:
-            check(session.autorepeat_on(), "the X server's key auto-repeat cannot be switched on")
+        with session_class() as session, tempfile.TemporaryDirectory(prefix=suite + ".") as folder:
+            check(session.autorepeat_on(), "the session's key auto-repeat cannot be switched on")
 
             def run(test):
                 with fixture(session, binary, folder, test.__name__) as subject:
@@ -460,6 +522,8 @@ def run_suite(suite, tests, fixture):
 
             for test in tests:
                 runner.run(test.__name__, run, test)
+    except SessionUnavailable as e:
+        runner.skip(e)
     except E2EError as e:
         runner.abort(e)
     runner.finish()
