@@ -49,11 +49,9 @@ std::vector<QString> Wrap(const QString& caption, const QFontMetrics& fm, int wi
           rest = rest.mid(*cut);
           line.clear();
           break;  // once: a word in three pieces no longer reads at a glance
-        } else if (!line.isEmpty()) {
-          lines.push_back(line);  // the word may break better on a line of its own
-        } else {
-          break;
         }
+        if (line.isEmpty()) break;  // no syllable fits even a line of its own
+        lines.push_back(line);      // the word may break better on a line of its own
         line.clear();
       }
       if (!line.isEmpty()) lines.push_back(line);
@@ -121,7 +119,14 @@ TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
     faces.push_back(font);
     faces.back().setFamily(narrow);
   }
+  bool oneWord = !caption.contains(QChar(' ')) && !caption.contains(QChar('\n'));
   auto firstFit = [&](const QFont& face, int top, int bottom, TBreak how, TCaptionFit& fit) {
+    // A word's width grows with the font's size: on one line it starts near the size where it fits,
+    // not at the top (every size tried is a font to find and load).
+    if (how == TBreak::Words && oneWord) {
+      int wide = QFontMetrics(face).horizontalAdvance(caption);
+      if (wide > box.width()) top = std::min(top, base * box.width() / wide + 1);
+    }
     for (int size = top; size >= bottom; --size) {
       QFont f = Sized(face, size);
       QFontMetrics fm(f);
