@@ -12,6 +12,7 @@
 #include <QPalette>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -68,10 +69,15 @@ double MarkShare(const QImage& focused, const QImage& unfocused, QSize control, 
   return std::count(mark.begin(), mark.end(), true) / OutlineOf(control, dpi);
 }
 
-// A pixel is inside the mark when the mark is on all four sides of it, none of it under the pixel.
+// A pixel is inside the mark when the mark is on all four sides of it, none of it under the pixel or
+// next to it: the caption keeps a pixel of air from the mark.
 bool InsideMark(const std::vector<bool>& mark, int width, int height, int x, int y) {
-  auto at = [&](int px, int py) { return bool(mark[std::size_t(py) * width + px]); };
-  if (at(x, y)) return false;
+  auto at = [&](int px, int py) {
+    return px >= 0 && py >= 0 && px < width && py < height && mark[std::size_t(py) * width + px];
+  };
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (at(x + dx, y + dy)) return false;
   bool left = false, right = false, up = false, down = false;
   for (int i = 0; i < x; ++i) left |= at(i, y);
   for (int i = x + 1; i < width; ++i) right |= at(i, y);
@@ -106,9 +112,12 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
   const int dpi = GetParam();
   Screen->SetPixelsPerInch(dpi);
   Files files;
-  // The shipped layouts and a third whose name is two words.
-  files.setInf = "3\nСтрочные\nПрописные\nЛатинские буквы\n11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n"
-                 "11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n";
+  // The shipped layouts; a third whose name is two words; and a fourth of 84 low, narrow keys, where
+  // captions must break and shrink to fit.
+  files.setInf = "4\nСтрочные\nПрописные\nЛатинские буквы\nЦифры и знаки\n"
+                 "11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n"
+                 "12\nабвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 \n";
+  const int shipped = 2;  // the layouts the program comes with: their captions must read at a glance
   files.dictionary = "мама\nмыла\n";
   Start(files);
   QWidget* window = WidgetOf(Form1);
@@ -142,13 +151,17 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
         KeyboardGroup->SwitchTo(k);
         ASSERT_TRUE(button->hasFocus()) << name;
         QImage focused = Grab(button);
+        button->SetCaption(QString());
+        QImage bareFocused = Grab(button);
+        button->SetCaption(caption);
 
         double share = MarkShare(focused, unfocused, button->size(), dpi);
         EXPECT_GE(share, 1.0) << "the focus mark of " << name << " is too small";
         weakestMark = std::min(weakestMark, share);
 
-        // The caption's ink: what the caption adds to the bare key. All of it lies inside the mark.
-        std::vector<bool> mark = MarkPixels(focused, unfocused);
+        // The caption's ink: what the caption adds to the bare key. All of it lies inside the mark, as
+        // the bare key shows it (a caption drawn over the mark would hide part of it).
+        std::vector<bool> mark = MarkPixels(bareFocused, bare);
         int ink = 0, outside = 0;
         for (int y = 0; y < unfocused.height(); ++y)
           for (int x = 0; x < unfocused.width(); ++x)
@@ -161,14 +174,16 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
         const TCaptionFit& fit = button->CaptionFit();
         EXPECT_EQ(Reading(fit.lines, caption), WithoutSpaces(caption)) << "every character is drawn, in order";
         int size = QFontInfo(fit.font).pixelSize();
-        if (size < smallest) smallest = size, smallestCaption = caption;
+        if (k < shipped && size < smallest) smallest = size, smallestCaption = caption;
         if (outside > 0) Keep(focused, "caption-overflow-" + std::to_string(dpi) + "dpi-" + caption.toStdString());
       }
   }
-  std::printf("%d dpi: smallest caption font %d px (\"%s\"), window font %d px; weakest key mark %.2f of the outline\n",
-              dpi, smallest, smallestCaption.toStdString().c_str(), QFontInfo(window->font()).pixelSize(), weakestMark);
-  EXPECT_GE(smallest, ComfortableSize(window->font())) << "\"" << smallestCaption.toStdString()
-                                                        << "\" is drawn too small to read at a glance";
+  int windowFont = QFontInfo(window->font()).pixelSize();
+  std::printf("%d dpi: smallest caption font of the shipped layouts %d px (\"%s\"), window font %d px; "
+              "weakest key mark %.2f of the outline\n",
+              dpi, smallest, smallestCaption.toStdString().c_str(), windowFont, weakestMark);
+  EXPECT_GE(smallest, std::lround(0.85 * windowFont))
+      << "\"" << smallestCaption.toStdString() << "\" is drawn too small to read at a glance";
 
   for (TGroupBox* frame : {Form1->Keys, Form1->PTEXT, Form1->PWORDS}) {
     auto* box = WidgetOf<TFrameBox>(frame);

@@ -79,7 +79,9 @@ void DrawLines(QPainter& p, const TCaptionFit& fit, QRect box, Qt::Alignment hor
   int y = horizontal & Qt::AlignHCenter ? box.top() + (box.height() - height) / 2 : box.top();
   p.setFont(fit.font);
   for (const QString& line : fit.lines) {
-    p.drawText(QRect(box.left(), y, box.width(), fm.height()), static_cast<int>(horizontal | Qt::AlignVCenter), line);
+    // Not clipped to the box: a line that does not fit shows it rather than losing letters unseen.
+    p.drawText(QRect(box.left(), y, box.width(), fm.height()),
+               static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextDontClip), line);
     y += fm.lineSpacing();
   }
 }
