@@ -12,16 +12,17 @@
 
 #include <vector>
 
-// How a caption is laid out in a box: the font and the lines (the caption's own text, cut into lines).
+// How a caption is laid out in a box: the font and the lines (the caption's own text cut into lines; a
+// line that ends inside a word gets a hyphen).
 struct TCaptionFit {
   QFont font;
   std::vector<QString> lines;
-  bool fits = true;  // false: even the smallest font on several lines does not fit; the rest is clipped
+  bool fits = true;  // false: even the smallest font on several lines does not fit; the rest runs over
 };
 
 // How the caption is made to fit `box`, the first way that does:
 //   1. the font from `font` down to a comfortable size, on lines broken between words;
-//   2. the same sizes, a single word broken over two lines at a syllable, with a hyphen;
+//   2. the same sizes, a word too wide for its line broken once at a syllable, with a hyphen;
 //   3. both again in the face's narrow cut, if there is one;
 //   4. smaller sizes down to a legible floor, in either cut, the same ways;
 //   5. the floor in the narrowest cut, broken anywhere.
