@@ -125,7 +125,7 @@ class TLabelPeer : public TQtPeer {
 
 class TMemoPeer : public TQtPeer {
  public:
-  TMemoPeer(TControl* control) : TQtPeer(control, new QPlainTextEdit) {
+  TMemoPeer(TControl* control) : TQtPeer(control, new TTextEdit) {
     Edit()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Edit()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // an editor has none until asked
     Edit()->setUndoRedoEnabled(false);

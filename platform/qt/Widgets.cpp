@@ -4,12 +4,14 @@
 #include <QHash>
 #include <QPainter>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
 #include <algorithm>
 #include <climits>
+
+#include "FocusMark.h"
+#include "Hyphenation.h"
 
 namespace {
 
@@ -20,23 +22,43 @@ QFont Sized(QFont font, int pixels) {
   return font;
 }
 
-// Cuts each paragraph into lines no wider than `width`, greedily, between words; a word wider than a
-// line is cut anywhere when `anywhere`, else left whole (and too wide).
-std::vector<QString> Wrap(const QString& caption, const QFontMetrics& fm, int width, bool anywhere) {
+enum class TBreak { Words, Syllables, Anywhere };
+
+// Cuts each paragraph into lines no wider than `width`, greedily, between words. A word wider than the
+// rest of its line is broken once at a syllable, with a hyphen, when `how` allows it, or anywhere, as
+// often as it takes; failing that it starts a line of its own, whole (and too wide).
+std::vector<QString> Wrap(const QString& caption, const QFontMetrics& fm, int width, TBreak how) {
   std::vector<QString> lines;
+  auto fits = [&](const QString& s) { return fm.horizontalAdvance(s) <= width; };
   for (const QString& paragraph : caption.split(QChar('\n'))) {
     QString line;
     for (const QString& word : paragraph.split(QChar(' '))) {
       QString joined = line.isEmpty() ? word : line + ' ' + word;
-      if (line.isEmpty() || fm.horizontalAdvance(joined) <= width) {
+      if (fits(joined)) {
         line = joined;
-      } else {
-        lines.push_back(line);
-        line = word;
+        continue;
       }
-      while (anywhere && line.size() > 1 && fm.horizontalAdvance(line) > width) {
+      QString rest = word;
+      while (how == TBreak::Syllables && !fits(rest)) {
+        QString lead = line.isEmpty() ? QString() : line + ' ';
+        std::vector<int> breaks = SyllableBreaks(rest);
+        auto cut = std::find_if(breaks.rbegin(), breaks.rend(),
+                                [&](int at) { return fits(lead + rest.left(at) + '-'); });
+        if (cut != breaks.rend()) {
+          lines.push_back(lead + rest.left(*cut) + '-');
+          rest = rest.mid(*cut);
+          line.clear();
+          break;  // once: a word in three pieces no longer reads at a glance
+        }
+        if (line.isEmpty()) break;  // no syllable fits even a line of its own
+        lines.push_back(line);      // the word may break better on a line of its own
+        line.clear();
+      }
+      if (!line.isEmpty()) lines.push_back(line);
+      line = rest;
+      while (how == TBreak::Anywhere && line.size() > 1 && !fits(line)) {
         int keep = static_cast<int>(line.size()) - 1;
-        while (keep > 1 && fm.horizontalAdvance(line.left(keep)) > width) --keep;
+        while (keep > 1 && !fits(line.left(keep))) --keep;
         lines.push_back(line.left(keep));
         line = line.mid(keep);
       }
@@ -57,7 +79,9 @@ void DrawLines(QPainter& p, const TCaptionFit& fit, QRect box, Qt::Alignment hor
   int y = horizontal & Qt::AlignHCenter ? box.top() + (box.height() - height) / 2 : box.top();
   p.setFont(fit.font);
   for (const QString& line : fit.lines) {
-    p.drawText(QRect(box.left(), y, box.width(), fm.height()), static_cast<int>(horizontal | Qt::AlignVCenter), line);
+    // Not clipped to the box: a line that does not fit shows it rather than losing letters unseen.
+    p.drawText(QRect(box.left(), y, box.width(), fm.height()),
+               static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextDontClip), line);
     y += fm.lineSpacing();
   }
 }
@@ -82,8 +106,14 @@ int LegibleFloor(const QFont& font) {
   return std::min(base, std::max(8, (base * 6 + 5) / 10));
 }
 
+int ComfortableSize(const QFont& font) {
+  int base = PixelSize(font);
+  return std::max(LegibleFloor(font), (base * 85 + 50) / 100);
+}
+
 TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
   int base = PixelSize(font);
+  int comfortable = ComfortableSize(font);
   int floor = LegibleFloor(font);
   // The window's face first, then its narrow cut, which keeps a long word whole at a readable size.
   std::vector<QFont> faces = {font};
@@ -92,22 +122,35 @@ TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
     faces.back().setFamily(narrow);
   }
   bool oneWord = !caption.contains(QChar(' ')) && !caption.contains(QChar('\n'));
-  for (const QFont& face : faces) {
-    // A word's width grows with the font's size: start near the size where it fits, not at the top
-    // (every size tried is a font to find and load).
-    int start = base;
-    if (int wide = QFontMetrics(face).horizontalAdvance(caption); oneWord && wide > box.width())
-      start = std::clamp(base * box.width() / wide + 1, floor, base);
-    for (int size = start; size >= floor; --size) {
+  auto firstFit = [&](const QFont& face, int top, int bottom, TBreak how, TCaptionFit& fit) {
+    // A word's width grows with the font's size: on one line it starts near the size where it fits,
+    // not at the top (every size tried is a font to find and load).
+    if (how == TBreak::Words && oneWord) {
+      int wide = QFontMetrics(face).horizontalAdvance(caption);
+      if (wide > box.width()) top = std::min(top, base * box.width() / wide + 1);
+    }
+    for (int size = top; size >= bottom; --size) {
       QFont f = Sized(face, size);
       QFontMetrics fm(f);
-      std::vector<QString> lines = Wrap(caption, fm, box.width(), false);
-      if (Fits(lines, fm, box)) return {f, lines, true};
+      std::vector<QString> lines = Wrap(caption, fm, box.width(), how);
+      if (Fits(lines, fm, box)) {
+        fit = {f, lines, true};
+        return true;
+      }
     }
-  }
+    return false;
+  };
+  TCaptionFit fit;
+  for (const QFont& face : faces)
+    for (TBreak how : {TBreak::Words, TBreak::Syllables})
+      if (firstFit(face, base, comfortable, how, fit)) return fit;
+  for (int size = comfortable - 1; size >= floor; --size)
+    for (const QFont& face : faces)
+      for (TBreak how : {TBreak::Words, TBreak::Syllables})
+        if (firstFit(face, size, size, how, fit)) return fit;
   QFont f = Sized(faces.back(), floor);
   QFontMetrics fm(f);
-  std::vector<QString> lines = Wrap(caption, fm, box.width(), true);
+  std::vector<QString> lines = Wrap(caption, fm, box.width(), TBreak::Anywhere);
   bool fits = Fits(lines, fm, box);
   return {f, lines, fits};
 }
@@ -125,10 +168,23 @@ void TKeyButton::SetCaption(const QString& caption) {
   setText(WithoutMnemonics(caption));  // what the accessibility bridge reads; the drawing is ours
 }
 
+// The style's bevel around a key, in pixels: the mark goes inside it, so the key keeps its edges.
+constexpr int kBevel = 2;
+
+QRect TKeyButton::InnerRect() const { return rect().adjusted(kBevel, kBevel, -kBevel, -kBevel); }
+
+int TKeyButton::MarkWidth() const { return ::MarkWidth(size(), InnerRect().size()); }
+
 QRect TKeyButton::CaptionBox() const {
-  QStyleOptionButton opt;
-  initStyleOption(&opt);
-  return style()->subElementRect(QStyle::SE_PushButtonFocusRect, &opt, this).adjusted(1, 1, -1, -1);
+  int clear = MarkWidth() + 1;  // and a pixel for the press, which shifts the caption by one
+  return InnerRect().adjusted(clear, clear, -clear, -clear);
+}
+
+const TCaptionFit& TKeyButton::CaptionFit() {
+  QSize box = CaptionBox().size();
+  if (fitted_.caption != caption_ || fitted_.font != font() || fitted_.box != box || fitted_.fit.lines.empty())
+    fitted_ = {caption_, font(), box, FitCaption(caption_, font(), box)};
+  return fitted_.fit;
 }
 
 void TKeyButton::paintEvent(QPaintEvent*) {
@@ -136,16 +192,19 @@ void TKeyButton::paintEvent(QPaintEvent*) {
   QStyleOptionButton opt;
   initStyleOption(&opt);
   opt.text.clear();
-  p.drawControl(QStyle::CE_PushButton, opt);  // the bevel and the focus rectangle
+  opt.state &= ~QStyle::State_HasFocus;  // the style's dotted rectangle is too faint to follow; ours is below
+  p.drawControl(QStyle::CE_PushButton, opt);
+  if (hasFocus()) {
+    QColor face = opt.palette.color(QPalette::Button), text = opt.palette.color(QPalette::ButtonText);
+    DrawMark(p, InnerRect(), MarkWidth(), MarkColour(opt.palette, {face, text}));
+  }
   QRect box = CaptionBox();
   if (opt.state & (QStyle::State_Sunken | QStyle::State_On))
     box.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
                   style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
   p.setPen(opt.palette.color(QPalette::ButtonText));
-  p.setClipRect(rect().adjusted(2, 2, -2, -2));
-  if (fitted_.caption != caption_ || fitted_.font != font() || fitted_.box != box.size() || fitted_.fit.lines.empty())
-    fitted_ = {caption_, font(), box.size(), FitCaption(caption_, font(), box.size())};
-  DrawLines(p, fitted_.fit, box, Qt::AlignHCenter);
+  p.setClipRect(InnerRect());
+  DrawLines(p, CaptionFit(), box, Qt::AlignHCenter);
 }
 
 // ---- TFrameBox ----
@@ -196,7 +255,7 @@ TCaptionFit TWrappingLabel::Fit(const QString& caption) const {
   for (int size = PixelSize(f), floor = LegibleFloor(f);; --size) {
     f = Sized(f, size);
     QFontMetrics fm(f);
-    std::vector<QString> lines = Wrap(caption, fm, room.width(), true);
+    std::vector<QString> lines = Wrap(caption, fm, room.width(), TBreak::Anywhere);
     bool fits = Fits(lines, fm, room);
     if (fits || size <= floor) return {f, lines, fits};
   }
@@ -220,15 +279,18 @@ void TWrappingLabel::paintEvent(QPaintEvent*) {
 
 void TWordList::paintEvent(QPaintEvent* event) {
   QListWidget::paintEvent(event);
-  if (!hasFocus() || currentRow() >= 0) return;
-  // Nothing current to draw the focus on: mark the place of the first item, as a focused key is marked.
+  if (!hasFocus()) return;
+  // The current item carries the mark; with none, the place of the first item does, as a key would.
+  QListWidgetItem* item = currentItem();
+  QRect box = item ? visualItemRect(item) : QRect(0, 0, viewport()->width(), itemHeight);
+  bool selected = item && item->isSelected();
+  QColor back = palette().color(selected ? QPalette::Highlight : QPalette::Base);
+  QColor text = palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
   QPainter p(viewport());
-  QStyleOptionFocusRect o;
-  o.initFrom(this);
-  o.rect = QRect(0, 0, viewport()->width(), itemHeight);
-  o.backgroundColor = palette().color(QPalette::Base);
-  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+  DrawMark(p, box, MarkWidth(box.size()), MarkColour(palette(), {back, text}));
 }
+
+int TWordList::MarkWidth(QSize item) const { return ::MarkWidth(item, item); }
 
 void TWordList::focusInEvent(QFocusEvent* event) {
   QListWidget::focusInEvent(event);
@@ -237,5 +299,27 @@ void TWordList::focusInEvent(QFocusEvent* event) {
 
 void TWordList::focusOutEvent(QFocusEvent* event) {
   QListWidget::focusOutEvent(event);
+  viewport()->update();
+}
+
+// ---- TTextEdit ----
+
+int TTextEdit::MarkWidth() const { return ::MarkWidth(size(), viewport()->size()); }
+
+void TTextEdit::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter p(viewport());
+  QColor colour = MarkColour(palette(), {palette().color(QPalette::Base), palette().color(QPalette::Text)});
+  DrawMark(p, viewport()->rect(), MarkWidth(), colour);
+}
+
+void TTextEdit::focusInEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusInEvent(event);
+  viewport()->update();
+}
+
+void TTextEdit::focusOutEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusOutEvent(event);
   viewport()->update();
 }

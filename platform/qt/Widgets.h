@@ -1,26 +1,34 @@
 // The Qt widgets that need drawing of their own so that what they show is whole and exact:
-// captions that shrink or wrap to fit their key, frame titles that fit above the frame's first control,
-// a label that wraps inside its window, and a list that marks the focus even with nothing to select.
+// captions that wrap, break or shrink to fit their key, frame titles that fit above the frame's first
+// control, a label that wraps inside its window, and the focus mark (FocusMark.h) on the keys, the word
+// list and the editor.
 #pragma once
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <vector>
 
-// How a caption is laid out in a box: the font and the lines (the caption's own text, cut into lines).
+// How a caption is laid out in a box: the font and the lines (the caption's own text cut into lines; a
+// line that ends inside a word gets a hyphen).
 struct TCaptionFit {
   QFont font;
   std::vector<QString> lines;
-  bool fits = true;  // false: even the smallest font on several lines does not fit; the rest is clipped
+  bool fits = true;  // false: even the smallest font on several lines does not fit; the rest runs over
 };
 
-// The largest font from `font` down to a legible floor at which the caption fits `box` on one line, or
-// else on several lines broken between words; failing both, the floor broken anywhere.
+// How the caption is made to fit `box`, the first way that does:
+//   1. the font from `font` down to a comfortable size, on lines broken between words;
+//   2. the same sizes, a word too wide for its line broken once at a syllable, with a hyphen;
+//   3. both again in the face's narrow cut, if there is one;
+//   4. smaller sizes down to a legible floor, in either cut, the same ways;
+//   5. the floor in the narrowest cut, broken anywhere.
 TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box);
-int LegibleFloor(const QFont& font);  // pixels
+int ComfortableSize(const QFont& font);  // pixels: about 85 % of the font, which reads at a glance
+int LegibleFloor(const QFont& font);     // pixels
 
 // Qt takes '&' in a caption for a mnemonic: it would hide the character and make a shortcut.
 QString WithoutMnemonics(const QString& caption);
@@ -29,7 +37,10 @@ class TKeyButton : public QPushButton {
  public:
   void SetCaption(const QString& caption);
   QString Caption() const { return caption_; }
-  QRect CaptionBox() const;  // where the caption may be drawn: inside the focus rectangle
+  QRect InnerRect() const;    // inside the bevel: where the focus mark goes
+  int MarkWidth() const;
+  QRect CaptionBox() const;   // where the caption may be drawn: inside the focus mark, clear of it
+  const TCaptionFit& CaptionFit();  // how the caption is drawn: its font and lines
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -76,6 +87,18 @@ class TWrappingLabel : public QLabel {
 class TWordList : public QListWidget {
  public:
   int itemHeight = 16;
+  int MarkWidth(QSize item) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+};
+
+// The editor's face: Qt's plain-text editor with the focus mark along the inside of its frame.
+class TTextEdit : public QPlainTextEdit {
+ public:
+  int MarkWidth() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

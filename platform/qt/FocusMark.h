@@ -1,0 +1,34 @@
+// The mark that shows where the focus is. With five keys the focus is the user's only cursor, so the
+// mark is a solid band inside the focused place, as large as a 2-pixel outline of it at 96 dpi (scaled
+// with the window) and at least 3:1 in contrast against what it covers and the text beside it.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QRect>
+
+#include <initializer_list>
+
+class QPainter;
+
+constexpr double kMarkContrast = 3.0;   // between the mark and what it covers or touches
+constexpr double kOutlinePixels = 2.0;  // the outline the mark must match in area, at 96 dpi
+
+double RelativeLuminance(QColor c);
+double ContrastRatio(QColor a, QColor b);
+
+// One pixel at 96 dpi in device pixels, at the window's resolution.
+double CssPixel();
+
+// The area of an outline `kOutlinePixels` CSS pixels thick around `outer`.
+double OutlineArea(QSize outer);
+
+// The thickness of a band along the inside of `inner` whose area is at least the outline's of `outer`.
+int MarkWidth(QSize outer, QSize inner);
+
+// The desktop's highlight where it stands out by 3:1 from every colour given; else the highlight made
+// as little lighter or darker as will do; else black or white, whichever stands out more.
+QColor MarkColour(const QPalette& palette, std::initializer_list<QColor> against);
+
+// Fills a band `width` pixels thick along the inside of `box`.
+void DrawMark(QPainter& p, QRect box, int width, QColor colour);
