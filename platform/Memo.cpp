@@ -72,7 +72,6 @@ void TMemo::SetSelText(const AnsiString& text) {
   while (same > 0 && was[same - 1] == '\r') --same;
   while (sameEnd > 0 && was[old - sameEnd] == '\n') --sameEnd;
   std::size_t removed = old - same - sameEnd;
-  if (!updating_ && removed > 0) Peer().NoteRemovedText(text_.substr(static_cast<std::size_t>(start) + same, removed));
   text_.replace(static_cast<std::size_t>(start), old, text);
   if (!updating_) {
     AnsiString changed = text.substr(same, size - same - sameEnd);

@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "Accessibility.h"
+#include "ControlOf.h"
+#include "FocusAnnouncer.h"
 #include "ProgramFixture.h"
 #include "QtPeers.h"
 
@@ -192,11 +193,16 @@ class TEditRecorder : public TBackend {
  public:
   struct Peer : TPeer {
     explicit Peer(TEditRecorder& r) : recorder(r) {}
+    void SetText(const AnsiString& text) override { shown = text; }
+    // What a backend that reports changes finds removed: the part of what it shows that is replaced.
     void ReplaceText(int start, int length, const AnsiString& text) override {
       recorder.replaced.push_back({start, length, text});
+      recorder.removed = shown.substr(start, length);
+      shown.replace(start, length, text);
+      recorder.shown = shown;
     }
-    void NoteRemovedText(const AnsiString& removed) override { recorder.removed = removed; }
     TEditRecorder& recorder;
+    AnsiString shown;
   };
   struct Replace {
     int start, length;
@@ -209,6 +215,7 @@ class TEditRecorder : public TBackend {
   void ShowError(const AnsiString&, const AnsiString&) override {}
   std::vector<Replace> replaced;
   AnsiString removed;
+  AnsiString shown;  // the editor's text as the backend shows it after the last change
 };
 
 TEST(EditorChange, OnlyWhatDiffersIsReplaced) {
@@ -251,6 +258,7 @@ TEST(EditorChange, OnlyWhatDiffersIsReplaced) {
     AnsiString whole = Ansi(c.text);
     whole.replace(c.selStart, c.selLength, Ansi(c.newText));
     EXPECT_EQ(memo.Text(), whole);
+    EXPECT_EQ(recorder.shown, whole) << "the backend shows what the editor holds";
     EXPECT_EQ(memo.SelStart(), c.selStart + static_cast<int>(Ansi(c.newText).size())) << "the caret";
   }
   SetBackend(&previous);

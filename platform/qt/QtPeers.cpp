@@ -2,22 +2,16 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QGroupBox>
-#include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTextBlock>
+#include <QTextCursor>
 
-#include "Accessibility.h"
+#include "ControlOf.h"
 #include "EditorFace.h"
+#include "FocusAnnouncer.h"
 #include "Forms.h"
 #include "Widgets.h"
 
 namespace {
-const char* const kControlProperty = "fivekeysControl";
-
 int PixelHeight(const TFont& font) { return font.Height < 0 ? -font.Height : font.Height; }
 
 constexpr std::size_t kLongRun = 2000;
@@ -33,22 +27,13 @@ std::size_t LongestUnbrokenRun(const AnsiString& text) {
 }
 }  // namespace
 
-TControl* ControlOf(QWidget* widget) {
-  for (; widget; widget = widget->parentWidget()) {
-    QVariant v = widget->property(kControlProperty);
-    if (v.isValid()) return static_cast<TControl*>(v.value<void*>());
-  }
-  return nullptr;
-}
-
 TQtPeer::TQtPeer(TControl* control, QWidget* widget) : control_(control), widget_(widget) {
-  widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control)));
+  MarkControl(widget_, control);
   widget_->setFocusPolicy(Qt::NoFocus);  // only the layer moves the focus
-  InstallAccessibility();
 }
 
 TQtPeer::~TQtPeer() {
-  if (widget_) widget_->setProperty(kControlProperty, QVariant());
+  if (widget_) MarkControl(widget_, nullptr);
   delete widget_.data();
 }
 
@@ -85,8 +70,6 @@ void TQtPeer::SetAccessibleName(const AnsiString& name) { widget_->setAccessible
 void TQtPeer::SetAccessibleDescription(const AnsiString& description) {
   widget_->setAccessibleDescription(FromAnsiLine(description));
 }
-
-void TQtPeer::NoteRemovedText(const AnsiString& removed) { NoteRemovedEditorText(widget_, ToEditorFace(removed)); }
 
 namespace {
 
@@ -149,7 +132,11 @@ class TMemoPeer : public TQtPeer {
     Edit()->setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     face_.SetText(text);
   }
-  void ReplaceText(int start, int length, const AnsiString& text) override { face_.Replace(start, length, text); }
+  void ReplaceText(int start, int length, const AnsiString& text) override {
+    // Qt tells a reader only how much a change removed; the announcer fills in what.
+    if (length > 0) NoteRemovedEditorText(Edit(), ToEditorFace(face_.Bytes(start, length)));
+    face_.Replace(start, length, text);
+  }
   void SetSelection(int start, int length) override {
     QTextCursor cursor(Edit()->document());
     cursor.setPosition(face_.ToQt(start));
@@ -199,7 +186,7 @@ class TListPeer : public TQtPeer {
   }
   void AddItem(const AnsiString& item) override {
     auto* row = new QListWidgetItem(FromAnsi(item));
-    row->setSizeHint(QSize(0, itemHeight_));
+    row->setSizeHint(QSize(0, List()->itemHeight));
     List()->addItem(row);
   }
   void SetItemIndex(int index) override {
@@ -210,17 +197,11 @@ class TListPeer : public TQtPeer {
       List()->setCurrentRow(index);
     }
   }
-  void SetItemHeight(int height) override {
-    itemHeight_ = height;
-    List()->itemHeight = height;
-  }
+  void SetItemHeight(int height) override { List()->itemHeight = height; }
   int PlaceAt(QWidget* target, QPoint pos) override {
     return List()->indexAt(List()->viewport()->mapFromGlobal(target->mapToGlobal(pos))).row();
   }
-  int VisibleItems() override { return List()->viewport()->height() / std::max(1, itemHeight_); }
-
- private:
-  int itemHeight_ = 16;
+  int VisibleItems() override { return List()->viewport()->height() / std::max(1, List()->itemHeight); }
 };
 
 class TFormPeer : public TQtPeer {

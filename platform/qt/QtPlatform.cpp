@@ -2,6 +2,7 @@
 // does no navigation of its own, and turns it, and pointer presses, into calls of the form's door.
 #include "QtPlatform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -12,7 +13,10 @@
 #include <cstdio>
 
 #include "Ansi.h"
+#include "ControlOf.h"
+#include "FocusAnnouncer.h"
 #include "Forms.h"
+#include "KeyAccessible.h"
 #include "KeyCodes.h"
 #include "QtPeers.h"
 #include "X11Keyboard.h"
@@ -120,16 +124,19 @@ struct TQtPlatform::Impl {
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     app.installEventFilter(&filter);
     UseDetectableAutoRepeat();
+    QAccessible::installFactory(KeyAccessibleFactory);
     SetBackend(&backend);
   }
   ~Impl() {
     Application->DestroyForms();
     SetBackend(nullptr);
+    QAccessible::removeFactory(KeyAccessibleFactory);
   }
   TNoQtScaling noScaling;
   QApplication app;
   TInputFilter filter;
   TQtBackend backend;
+  TFocusAnnouncer announcer;  // before any widget exists, so that no event of ours reaches the bridge unfiltered
 };
 
 TQtPlatform::TQtPlatform(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
