@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -136,6 +137,39 @@ TEST_F(AccessibilityEventsTest, EachFocusChangeIsAnnouncedOnceForTheControlThatH
     EXPECT_EQ(focused.back(), WidgetOf(FocusedKey()));
     EXPECT_EQ(Utf8(FocusedKey()->Caption()), s.focused);
   }
+}
+
+// A held arrow runs down the word list, one item per repeat; a reader hears of the item it stops on, once,
+// when the arrow is let go, not of every item passed. Real Qt key events, through the window's input
+// filter, as X11 sends a held key.
+TEST_F(AccessibilityEventsTest, AHeldArrowIsAnnouncedWhereItStops) {
+  Start(Files{.dictionary = std::string("при\nпривал\nпривет\nприз\nприказ\nприём\n")});
+  Click("п");
+  Click("СЛОВА");
+  Take();
+  auto send = [&](QEvent::Type type, bool repeat) {
+    QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier, QString(), repeat);
+    QCoreApplication::sendEvent(WidgetOf(Form1), &event);
+  };
+  auto items = [&] {
+    std::vector<int> announced;
+    for (const Heard& h : Take())
+      if (h.type == QAccessible::Focus && h.object == WidgetOf(Form1->WORDS)) announced.push_back(h.child);
+    return announced;
+  };
+  send(QEvent::KeyPress, false);
+  EXPECT_EQ(items(), std::vector<int>{1}) << "the first press is announced at once";
+  for (int i = 0; i < 3; ++i) {
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+    EXPECT_EQ(items(), std::vector<int>{}) << "repeat " << i + 1 << " moves on silently";
+  }
+  EXPECT_EQ(Form1->WORDS->ItemIndex(), 4) << "every repeat moved the selection on";
+  send(QEvent::KeyRelease, false);
+  EXPECT_EQ(items(), std::vector<int>{4}) << "the release tells where the selection stopped";
+  send(QEvent::KeyPress, false);
+  EXPECT_EQ(items(), std::vector<int>{5}) << "after the release, a press is announced at once again";
+  send(QEvent::KeyRelease, false);
 }
 
 // Offscreen, Qt raises no event while a key hides; that the bridge hears nothing of hidden keys during a

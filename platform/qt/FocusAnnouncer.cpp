@@ -11,11 +11,14 @@
 //                                           | announced last, only after the next announcement
 //   any other event of a control not shown  | nothing
 //   the editor's text removed or replaced   | with the removed text filled in (Qt sends spaces)
+//   the editor's caret or selection moved   | nothing now if an edit holds them; when it is done, one
+//   during an edit                          | caret move and one selection change, as the edit left them
 //   everything else                         | unchanged
 #include "FocusAnnouncer.h"
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 #include <utility>
 
@@ -109,6 +112,37 @@ bool TFocusAnnouncer::ForwardWithRemovedText(QAccessibleEvent* event, QWidget* w
   return false;
 }
 
+void TFocusAnnouncer::HoldCaret(QWidget* editor) {
+  if (held_ == editor) return;
+  ReleaseCaret(held_);
+  held_ = editor;
+  caretHeld_ = selectionHeld_ = false;
+  // The peer sets the selection after every edit; should it not, the events still go out.
+  QPointer<QWidget> guarded = editor;
+  QMetaObject::invokeMethod(
+      qApp, [guarded] { ReleaseEditorCaret(guarded); }, Qt::QueuedConnection);
+}
+
+void TFocusAnnouncer::ReleaseCaret(QWidget* editor) {
+  if (!editor || held_ != editor) return;
+  held_ = nullptr;
+  bool caret = std::exchange(caretHeld_, false);
+  bool selection = std::exchange(selectionHeld_, false);
+  auto* edit = qobject_cast<QPlainTextEdit*>(editor);
+  TControl* control = ControlOf(editor);
+  if (!edit || !control || NotShown(editor, control)) return;
+  QTextCursor cursor = edit->textCursor();
+  if (caret) {
+    QAccessibleTextCursorEvent event(editor, cursor.position());
+    Forward(&event);
+  }
+  if (selection) {
+    QAccessibleTextSelectionEvent event(editor, cursor.selectionStart(), cursor.selectionEnd());
+    event.setCursorPosition(cursor.position());
+    Forward(&event);
+  }
+}
+
 // ---- Every event ----
 
 void TFocusAnnouncer::Filter(QAccessibleEvent* event) {
@@ -137,6 +171,14 @@ void TFocusAnnouncer::Filter(QAccessibleEvent* event) {
     return;
   }
   if (NotShown(widget, control)) return;
+  if (widget == held_ && type == QAccessible::TextCaretMoved) {
+    caretHeld_ = true;
+    return;
+  }
+  if (widget == held_ && type == QAccessible::TextSelectionChanged) {
+    selectionHeld_ = true;
+    return;
+  }
   if ((type == QAccessible::TextRemoved || type == QAccessible::TextUpdated) && ForwardWithRemovedText(event, widget))
     return;
   if (type == QAccessible::ObjectShow) widget->setProperty(kShownProperty, true);
@@ -145,8 +187,15 @@ void TFocusAnnouncer::Filter(QAccessibleEvent* event) {
 
 // ---- The focus ----
 
+void TFocusAnnouncer::ReleaseFocus() {
+  if (!focusHeld_) return;
+  focusHeld_ = false;
+  Flush();
+}
+
 void TFocusAnnouncer::Flush() {
   waiting_ = false;
+  if (focusHeld_) return;  // the release flushes
   QWidget* widget = QApplication::focusWidget();
   TControl* control = widget ? ControlOf(widget) : nullptr;
   int item = CurrentItem(widget);
@@ -178,4 +227,20 @@ void NoteRemovedEditorText(QWidget* editor, const QString& removed) {
 
 void FlushAccessibleFocus() {
   if (current) current->Flush();
+}
+
+void HoldEditorCaret(QWidget* editor) {
+  if (current) current->HoldCaret(editor);
+}
+
+void ReleaseEditorCaret(QWidget* editor) {
+  if (current) current->ReleaseCaret(editor);
+}
+
+void HoldAccessibleFocus() {
+  if (current) current->HoldFocus();
+}
+
+void ReleaseAccessibleFocus() {
+  if (current) current->ReleaseFocus();
 }

@@ -29,6 +29,15 @@ class TFocusAnnouncer {
   void NoteRemovedText(QWidget* editor, const QString& removed);
   // Announces the focus now if a change is waiting (otherwise that happens once the current input is done).
   void Flush();
+  // An edit of the editor's text: Qt reports the caret and selection the text carries along, then again
+  // those the edit ends with. Between these two calls they are held back; Release tells of each, once,
+  // as the edit leaves it.
+  void HoldCaret(QWidget* editor);
+  void ReleaseCaret(QWidget* editor);
+  // While a key is held, the focus its repeats move is told only once it is released: a reader says
+  // where the cursor stopped, not every key it passed on the way.
+  void HoldFocus() { focusHeld_ = true; }
+  void ReleaseFocus();
 
  private:
   static void Update(QAccessibleEvent* event);  // Qt's update handler is a plain function
@@ -44,6 +53,7 @@ class TFocusAnnouncer {
   QPointer<QWidget> announced_;  // what was announced last
   int announcedItem_ = -1;
   bool waiting_ = false;  // a flush is queued
+  bool focusHeld_ = false;  // a key is held: the focus is told on its release
   // The announced widget was hidden; that is said after the focus has moved on, since the bridge tells
   // the previous owner it lost the focus, and a reader must not hear of a hidden key.
   QPointer<QWidget> hidden_;
@@ -51,9 +61,16 @@ class TFocusAnnouncer {
   // The editor's change under way.
   QPointer<QWidget> removedFrom_;
   QString removed_;
+  QPointer<QWidget> held_;      // whose caret and selection events wait
+  bool caretHeld_ = false;      // a caret move is waiting
+  bool selectionHeld_ = false;  // a selection change is waiting
 };
 
 // The current announcer's, for the peers and for tests; each does nothing when none is installed.
 void SetAccessibilitySink(TAccessibilitySink sink);
 void NoteRemovedEditorText(QWidget* editor, const QString& removed);
 void FlushAccessibleFocus();
+void HoldEditorCaret(QWidget* editor);
+void ReleaseEditorCaret(QWidget* editor);
+void HoldAccessibleFocus();
+void ReleaseAccessibleFocus();

@@ -135,6 +135,9 @@ class TMemoPeer : public TQtPeer {
   void ReplaceText(int start, int length, const AnsiString& text) override {
     // Qt tells a reader only how much a change removed; the announcer fills in what.
     if (length > 0) NoteRemovedEditorText(Edit(), ToEditorFace(face_.Bytes(start, length)));
+    // The widget's cursor is carried along by the edit; a reader hears of it once the layer has set
+    // the selection the edit ends with.
+    HoldEditorCaret(Edit());
     face_.Replace(start, length, text);
   }
   void SetSelection(int start, int length) override {
@@ -142,6 +145,7 @@ class TMemoPeer : public TQtPeer {
     cursor.setPosition(face_.ToQt(start));
     cursor.setPosition(face_.ToQt(start + length), QTextCursor::KeepAnchor);
     Edit()->setTextCursor(cursor);  // also scrolls the caret into view
+    ReleaseEditorCaret(Edit());
   }
   int PlaceAt(QWidget* target, QPoint pos) override {
     QPoint inViewport = Edit()->viewport()->mapFromGlobal(target->mapToGlobal(pos));
@@ -180,9 +184,19 @@ class TListPeer : public TQtPeer {
   }
   TWordList* List() const { return static_cast<TWordList*>(widget_.data()); }
 
+  // A refill keeps the rows it can and renames them, so the list never passes through empty (its
+  // scroll bar would hide and show again) and no row is made anew that need not be.
   void SetItems(const std::vector<AnsiString>& items) override {
-    List()->clear();
-    for (const auto& item : items) AddItem(item);
+    QListWidget* list = List();
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    int keep = std::min(list->count(), static_cast<int>(items.size()));
+    while (list->count() > keep) delete list->takeItem(list->count() - 1);
+    for (int i = 0; i < keep; ++i) {
+      QString text = FromAnsi(items[static_cast<std::size_t>(i)]);
+      if (list->item(i)->text() != text) list->item(i)->setText(text);
+    }
+    for (std::size_t i = static_cast<std::size_t>(keep); i < items.size(); ++i) AddItem(items[i]);
   }
   void AddItem(const AnsiString& item) override {
     auto* row = new QListWidgetItem(FromAnsi(item));

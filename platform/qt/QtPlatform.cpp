@@ -49,6 +49,9 @@ class TInputFilter : public QObject {
       case QEvent::WindowActivate:
         if (widget == window) form->Activate();
         return false;
+      case QEvent::WindowDeactivate:
+        if (widget == window) ReleaseAccessibleFocus();  // a held key's release may never come
+        return false;
       case QEvent::Close:
         if (widget == window) Application->Terminate();
         return false;
@@ -60,10 +63,16 @@ class TInputFilter : public QObject {
   static bool Key(TForm* form, QKeyEvent* e) {
     if (IsModifierKey(e->key())) return true;
     WORD key = VirtualKey(e->key());
-    if (e->type() == QEvent::KeyPress)
+    if (e->type() == QEvent::KeyPress) {
+      if (e->isAutoRepeat())
+        HoldAccessibleFocus();
+      else
+        ReleaseAccessibleFocus();  // another key: whatever was held has been let go
       form->KeyDown(key, ShiftOf(e), e->isAutoRepeat());
-    else
+    } else {
       form->KeyUp(key, ShiftOf(e), e->isAutoRepeat());
+      if (!e->isAutoRepeat()) ReleaseAccessibleFocus();
+    }
     return true;
   }
 
