@@ -117,10 +117,18 @@ void TFocusAnnouncer::HoldCaret(QWidget* editor) {
   ReleaseCaret(held_);
   held_ = editor;
   caretHeld_ = selectionHeld_ = false;
-  // The peer sets the selection after every edit; should it not, the events still go out.
-  QPointer<QWidget> guarded = editor;
+  // The peer sets the selection after every edit; should it not, the events still go out once the
+  // input is done. One call waits at a time, however many edits come before the event loop runs.
+  if (releaseQueued_) return;
+  releaseQueued_ = true;
   QMetaObject::invokeMethod(
-      qApp, [guarded] { ReleaseEditorCaret(guarded); }, Qt::QueuedConnection);
+      qApp,
+      [] {
+        if (!current) return;
+        current->releaseQueued_ = false;
+        current->ReleaseCaret(current->held_);
+      },
+      Qt::QueuedConnection);
 }
 
 void TFocusAnnouncer::ReleaseCaret(QWidget* editor) {

@@ -64,6 +64,7 @@ class TFocusAnnouncer {
   QPointer<QWidget> held_;      // whose caret and selection events wait
   bool caretHeld_ = false;      // a caret move is waiting
   bool selectionHeld_ = false;  // a selection change is waiting
+  bool releaseQueued_ = false;  // a release is queued, in case the edit's selection never comes
 };
 
 // The current announcer's, for the peers and for tests; each does nothing when none is installed.
