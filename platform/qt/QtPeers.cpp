@@ -188,10 +188,14 @@ class TListPeer : public TQtPeer {
   // scroll bar would hide and show again) and no row is made anew that need not be.
   void SetItems(const std::vector<AnsiString>& items) override {
     QListWidget* list = List();
+    if (items.empty()) {
+      list->clear();
+      return;
+    }
     list->clearSelection();
     list->setCurrentRow(-1);
     int keep = std::min(list->count(), static_cast<int>(items.size()));
-    while (list->count() > keep) delete list->takeItem(list->count() - 1);
+    if (list->count() > keep) list->model()->removeRows(keep, list->count() - keep);
     for (int i = 0; i < keep; ++i) {
       QString text = FromAnsi(items[static_cast<std::size_t>(i)]);
       if (list->item(i)->text() != text) list->item(i)->setText(text);
