@@ -12,7 +12,10 @@ TControl::~TControl() {
   DestroyOwned();
   // A form being destroyed is no TForm any more by now, so only a control on a form hands its focus back.
   if (kind_ != TControlKind::Form)
-    if (TForm* form = Form()) form->FocusLostBy(this);
+    if (TForm* form = Form()) {
+      form->FocusLostBy(this);
+      form->Forget(this);
+    }
   SetParent(nullptr);
   if (owner_) std::erase(owner_->owned_, this);
 }

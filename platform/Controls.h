@@ -93,6 +93,8 @@ class TControl : public TObject {
   virtual void KeyUp(WORD& key, TShiftState shift);
   // A pointer press; `where` is an item index for a list, a byte position for an editor.
   virtual void PointerDown(int where) {}
+  // Tells the peer what changed while the input was handled (see TForm::ShowWhenHandled).
+  virtual void ShowChanges() {}
 
  protected:
   void ApplyFont();

@@ -9,7 +9,9 @@
 //   editor      | OnKeyDown, then the caret moves         | OnKeyUp
 //   list        | OnKeyDown, then the selection moves     | OnKeyUp
 //   the form    | Tab: first / last tab stop              | nothing
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Exception.h"
 #include "Forms.h"
@@ -46,6 +48,14 @@ void TForm::Close() {
 template <class F>
 void TForm::Door(F&& action) {
   try {
+    // Leaving the outermost door shows what the input changed, before an error on its way is shown.
+    struct TPass {
+      explicit TPass(TForm& form) : form(form) { ++form.doors_; }
+      ~TPass() {
+        if (--form.doors_ == 0) form.ShowChanges();
+      }
+      TForm& form;
+    } pass(*this);
     action();
   } catch (const Exception& e) {
     Application->ShowException(e);
@@ -54,6 +64,19 @@ void TForm::Door(F&& action) {
   } catch (...) {
     Application->ShowException(Exception(""));
   }
+}
+
+bool TForm::ShowWhenHandled(TControl* control) {
+  if (doors_ == 0) return false;
+  if (std::find(changed_.begin(), changed_.end(), control) == changed_.end()) changed_.push_back(control);
+  return true;
+}
+
+void TForm::Forget(TControl* control) { std::erase(changed_, control); }
+
+void TForm::ShowChanges() {
+  std::vector<TControl*> changed = std::exchange(changed_, {});
+  for (TControl* control : changed) control->ShowChanges();
 }
 
 // ---- Focus ----

@@ -61,9 +61,19 @@ class TForm : public TWinControl {
   void SelectTabStop(TControl* from, bool forward);   // Tab and Shift+Tab
   void FocusLostBy(TControl* control);                // it was hidden or disabled
 
+  // A handler may change the same state several times (an editor's selection is collapsed, moved and
+  // set again); a screen reader should hear one event per change, so while input is handled a control
+  // tells its peer only the end state, once, when the door is done with it. True: the control's
+  // ShowChanges will be called then; false: no input is under way, the control tells its peer now.
+  bool ShowWhenHandled(TControl* control);
+  void Forget(TControl* control);  // a control that goes away
+
  private:
   template <class F>
   void Door(F&& action);
+  void ShowChanges();
+  int doors_ = 0;                     // input being handled, nested
+  std::vector<TControl*> changed_;   // whose peers hear of their changes once the input is handled
 
   TControl* focused_ = nullptr;
   TControl* exiting_ = nullptr;  // whose OnExit is running

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Exception.h"
+#include "Forms.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -32,7 +33,7 @@ void TMemo::SetText(const AnsiString& text) {
   selStart_ = selLength_ = 0;
   if (updating_) return;
   Peer().SetText(text_);
-  Peer().SetSelection(0, 0);
+  ShowSelection();
 }
 
 void TMemo::SetReadOnly(bool readOnly) {
@@ -49,6 +50,22 @@ void TMemo::Select(int start, int length) {
   int size = static_cast<int>(text_.size());
   selStart_ = std::clamp(start, 0, size);
   selLength_ = std::clamp(length, 0, size - selStart_);
+  if (!updating_) ShowSelection();
+}
+
+void TMemo::ShowSelection() {
+  TForm* form = Form();
+  if (form && form->ShowWhenHandled(this)) {
+    selectionUnshown_ = true;
+    return;
+  }
+  selectionUnshown_ = false;
+  Peer().SetSelection(selStart_, selLength_);
+}
+
+void TMemo::ShowChanges() {
+  if (!selectionUnshown_) return;
+  selectionUnshown_ = false;
   if (!updating_) Peer().SetSelection(selStart_, selLength_);
 }
 
@@ -72,7 +89,6 @@ void TMemo::SetSelText(const AnsiString& text) {
   while (same > 0 && was[same - 1] == '\r') --same;
   while (sameEnd > 0 && was[old - sameEnd] == '\n') --sameEnd;
   std::size_t removed = old - same - sameEnd;
-  if (!updating_ && removed > 0) Peer().NoteRemovedText(text_.substr(static_cast<std::size_t>(start) + same, removed));
   text_.replace(static_cast<std::size_t>(start), old, text);
   if (!updating_) {
     AnsiString changed = text.substr(same, size - same - sameEnd);
@@ -170,5 +186,5 @@ void TMemoLines::BeginUpdate() { memo_.updating_ = true; }
 void TMemoLines::EndUpdate() {
   memo_.updating_ = false;
   memo_.Peer().SetText(memo_.text_);
-  memo_.Peer().SetSelection(memo_.selStart_, memo_.selLength_);
+  memo_.ShowSelection();
 }

@@ -32,9 +32,6 @@ class TPeer {
   // Editor.
   virtual void SetText(const AnsiString& text) {}
   virtual void ReplaceText(int start, int length, const AnsiString& text) {}
-  // What the next ReplaceText takes out, for a backend that reports the change (its editor no longer
-  // has it by then).
-  virtual void NoteRemovedText(const AnsiString& removed) {}
   virtual void SetSelection(int start, int length) {}
   // Moves the caret as the editor's own key handling does, from `caret`, following the shown lines;
   // false when the backend has no layout to follow and the layer should use its own rules.

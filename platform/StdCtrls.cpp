@@ -50,12 +50,12 @@ void TListBoxItems::Clear() {
   if (items_.empty() && list_.itemIndex_ == -1) return;  // the peer shows an empty list already
   items_.clear();
   list_.itemIndex_ = -1;
-  list_.Peer().SetItems(items_);
+  list_.ShowItems(nullptr);
 }
 
 void TListBoxItems::Add(const AnsiString& s) {
   items_.push_back(s);
-  list_.Peer().AddItem(s);
+  list_.ShowItems(&s);
 }
 
 AnsiString TListBoxItems::Get(int index) const {
@@ -69,7 +69,29 @@ void TListBox::SetItemIndex(int index) {
   if (index < 0 || index >= items_.Count()) index = -1;
   if (index == itemIndex_) return;
   itemIndex_ = index;
-  Peer().SetItemIndex(index);
+  if (!itemsUnshown_) Peer().SetItemIndex(index);
+}
+
+// A list emptied and refilled while one input is handled reaches the peer as one refill, so that it
+// never shows (or tells a screen reader of) the empty list between.
+void TListBox::ShowItems(const AnsiString* added) {
+  if (itemsUnshown_) return;
+  TForm* form = Form();
+  if (form && form->ShowWhenHandled(this)) {
+    itemsUnshown_ = true;
+    return;
+  }
+  if (added)
+    Peer().AddItem(*added);
+  else
+    Peer().SetItems(items_.items_);
+}
+
+void TListBox::ShowChanges() {
+  if (!itemsUnshown_) return;
+  itemsUnshown_ = false;
+  Peer().SetItems(items_.items_);
+  if (itemIndex_ >= 0) Peer().SetItemIndex(itemIndex_);
 }
 
 void TListBox::SetItemHeight(int height) {

@@ -71,6 +71,9 @@ class TMemo : public TWinControl {
   void SetSelStart(int position);   // an empty selection there
   void SetSelLength(int length);    // selects from the start; the caret goes to the end, in view
   void SetSelText(const AnsiString& text);  // replaces the selection, read-only or not
+  // Selects `length` bytes from `start` in one step: what SetSelStart(start) then SetSelLength(length)
+  // leave, told to the peer once.
+  void Select(int start, int length);
 
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
@@ -83,10 +86,11 @@ class TMemo : public TWinControl {
   void KeyDown(WORD& key, TShiftState shift) override;
   void KeyUp(WORD& key, TShiftState shift) override;
   void PointerDown(int where) override;
+  void ShowChanges() override;
 
  private:
   friend class TMemoLines;
-  void Select(int start, int length);
+  void ShowSelection();  // tells the peer now, or once the input under way is handled
   int MoveCaret(WORD key, int caret) const;  // the headless caret rules
 
   AnsiString text_;
@@ -95,6 +99,7 @@ class TMemo : public TWinControl {
   bool readOnly_ = false;
   bool hideSelection_ = true;
   bool updating_ = false;
+  bool selectionUnshown_ = false;  // the peer hears of the selection once the input is handled
   TScrollStyle scrollBars_ = TScrollStyle::ssNone;
   TMemoLines lines_{*this};
 };
@@ -111,6 +116,7 @@ class TListBoxItems : public TStrings {
   AnsiString Get(int index) const override;
 
  private:
+  friend class TListBox;
   TListBox& list_;
   std::vector<AnsiString> items_;
 };
@@ -129,10 +135,13 @@ class TListBox : public TWinControl {
   bool Focusable() const override { return true; }
   void KeyDown(WORD& key, TShiftState shift) override;
   void PointerDown(int where) override;
+  void ShowChanges() override;
 
  private:
   friend class TListBoxItems;
+  void ShowItems(const AnsiString* added);  // added: one item at the end; null: any other change
   TListBoxItems items_{*this};
   int itemIndex_ = -1;
+  bool itemsUnshown_ = false;  // the peer gets the whole list once the input is handled
   int itemHeight_ = 16;
 };

@@ -4,10 +4,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 
-#include "Accessibility.h"
+#include "ControlOf.h"
+#include "FocusAnnouncer.h"
 #include "ProgramFixture.h"
 #include "QtPeers.h"
 
@@ -137,6 +139,39 @@ TEST_F(AccessibilityEventsTest, EachFocusChangeIsAnnouncedOnceForTheControlThatH
   }
 }
 
+// A held arrow runs down the word list, one item per repeat; a reader hears of the item it stops on, once,
+// when the arrow is let go, not of every item passed. Real Qt key events, through the window's input
+// filter, as X11 sends a held key.
+TEST_F(AccessibilityEventsTest, AHeldArrowIsAnnouncedWhereItStops) {
+  Start(Files{.dictionary = std::string("при\nпривал\nпривет\nприз\nприказ\nприём\n")});
+  Click("п");
+  Click("СЛОВА");
+  Take();
+  auto send = [&](QEvent::Type type, bool repeat) {
+    QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier, QString(), repeat);
+    QCoreApplication::sendEvent(WidgetOf(Form1), &event);
+  };
+  auto items = [&] {
+    std::vector<int> announced;
+    for (const Heard& h : Take())
+      if (h.type == QAccessible::Focus && h.object == WidgetOf(Form1->WORDS)) announced.push_back(h.child);
+    return announced;
+  };
+  send(QEvent::KeyPress, false);
+  EXPECT_EQ(items(), std::vector<int>{1}) << "the first press is announced at once";
+  for (int i = 0; i < 3; ++i) {
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+    EXPECT_EQ(items(), std::vector<int>{}) << "repeat " << i + 1 << " moves on silently";
+  }
+  EXPECT_EQ(Form1->WORDS->ItemIndex(), 4) << "every repeat moved the selection on";
+  send(QEvent::KeyRelease, false);
+  EXPECT_EQ(items(), std::vector<int>{4}) << "the release tells where the selection stopped";
+  send(QEvent::KeyPress, false);
+  EXPECT_EQ(items(), std::vector<int>{5}) << "after the release, a press is announced at once again";
+  send(QEvent::KeyRelease, false);
+}
+
 // Offscreen, Qt raises no event while a key hides; that the bridge hears nothing of hidden keys during a
 // switch is checked on the real bus by the end-to-end test.
 TEST_F(AccessibilityEventsTest, ALayoutSwitchAnnouncesOnlyTheNewLayoutsKey) {
@@ -192,11 +227,16 @@ class TEditRecorder : public TBackend {
  public:
   struct Peer : TPeer {
     explicit Peer(TEditRecorder& r) : recorder(r) {}
+    void SetText(const AnsiString& text) override { shown = text; }
+    // What a backend that reports changes finds removed: the part of what it shows that is replaced.
     void ReplaceText(int start, int length, const AnsiString& text) override {
       recorder.replaced.push_back({start, length, text});
+      recorder.removed = shown.substr(start, length);
+      shown.replace(start, length, text);
+      recorder.shown = shown;
     }
-    void NoteRemovedText(const AnsiString& removed) override { recorder.removed = removed; }
     TEditRecorder& recorder;
+    AnsiString shown;
   };
   struct Replace {
     int start, length;
@@ -209,6 +249,7 @@ class TEditRecorder : public TBackend {
   void ShowError(const AnsiString&, const AnsiString&) override {}
   std::vector<Replace> replaced;
   AnsiString removed;
+  AnsiString shown;  // the editor's text as the backend shows it after the last change
 };
 
 TEST(EditorChange, OnlyWhatDiffersIsReplaced) {
@@ -251,6 +292,7 @@ TEST(EditorChange, OnlyWhatDiffersIsReplaced) {
     AnsiString whole = Ansi(c.text);
     whole.replace(c.selStart, c.selLength, Ansi(c.newText));
     EXPECT_EQ(memo.Text(), whole);
+    EXPECT_EQ(recorder.shown, whole) << "the backend shows what the editor holds";
     EXPECT_EQ(memo.SelStart(), c.selStart + static_cast<int>(Ansi(c.newText).size())) << "the caret";
   }
   SetBackend(&previous);

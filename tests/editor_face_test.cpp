@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "EditorFace.h"
 #include "EditorSteps.h"
 #include "ProgramFixture.h"
 
@@ -105,6 +106,26 @@ TEST_F(EditorFaceTest, RandomSessionsKeepTheFaceExact) {
       }
       Stop();
     }
+  }
+}
+
+// What a change is about to remove is read back from the document itself: every range of bytes, a
+// range that starts or ends between a CR and its LF included, reads back as the bytes the editor holds.
+TEST(EditorFaceBytes, EveryRangeReadsBackAsTheBytesItShows) {
+  const std::string cases[] = {
+      "\xF0\xE0\xE7\r\n\xE4\xE2\xE0\r\n",  // раз, два: CR LF lines
+      "\xE0\r\xE1\n\r\r\n\n\xE2",           // lone CRs and LFs beside a pair
+      "\r\n\r\n",                            // breaks and nothing else
+  };
+  for (const std::string& bytes : cases) {
+    QTextDocument document;
+    TEditorFace face(&document);
+    face.SetText(bytes);
+    int size = static_cast<int>(bytes.size());
+    for (int start = 0; start <= size; ++start)
+      for (int length = 0; start + length <= size; ++length)
+        ASSERT_EQ(face.Bytes(start, length), bytes.substr(start, length))
+            << "text #" << (&bytes - cases) << ", from " << start << ", " << length << " bytes";
   }
 }
 

@@ -289,6 +289,35 @@ TEST_F(PlatformTest, SelectionOperationsCountBytes) {
   EXPECT_EQ(m->Lines()->Get(0), Ansi("раз"));
 }
 
+TEST_F(PlatformTest, SelectInOneStepEndsAsStartThenLength) {
+  struct Case {
+    int start, length;
+    const char* why;
+  };
+  const Case cases[] = {
+      {2, 3, "inside the text"},         {0, 0, "nothing, at the start"},
+      {6, 0, "the caret before a break"}, {4, 100, "a length past the end stops there"},
+      {100, 2, "a start past the end"},   {-3, 2, "a start before the beginning"},
+      {3, -1, "a negative length"},       {10, 0, "the very end"},
+  };
+  TMemo* m = form->Memo;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    m->SetText(Ansi("мама\r\nмыла"));
+    m->SetSelStart(5);
+    m->SetSelLength(2);
+    m->SetSelLength(0);
+    m->SetSelStart(c.start);
+    m->SetSelLength(c.length);
+    int start = m->SelStart(), length = m->SelLength();
+    m->SetSelStart(7);  // somewhere else, selecting
+    m->SetSelLength(1);
+    m->Select(c.start, c.length);
+    EXPECT_EQ(m->SelStart(), start);
+    EXPECT_EQ(m->SelLength(), length);
+  }
+}
+
 // ---- List ----
 
 TEST_F(PlatformTest, ListKeepsOrderAndReportsBadIndexes) {
@@ -386,9 +415,58 @@ class TCountingBackend : public TBackend {
     void SetCaption(const AnsiString&) override { ++calls["SetCaption"]; }
     void SetItems(const std::vector<AnsiString>&) override { ++calls["SetItems"]; }
     void SetItemIndex(int) override { ++calls["SetItemIndex"]; }
+    void AddItem(const AnsiString&) override { ++calls["AddItem"]; }
+    void SetSelection(int, int) override { ++calls["SetSelection"]; }
+    void ReplaceText(int, int, const AnsiString&) override { ++calls["ReplaceText"]; }
     std::map<std::string, int>& calls;
   };
 };
+
+// A handler that sets the same state several times, as the keys' handlers do (a replaced selection,
+// collapsed, moved, set again; a list emptied and refilled): the peer hears the end state once, when the
+// input has been handled, so a screen reader hears one event per change. Outside input, at once.
+TEST(PeerCallsTest, WhileInputIsHandledThePeerHearsTheEndStateOnce) {
+  TBackend& previous = Backend();
+  TCountingBackend backend;
+  SetBackend(&backend);
+  {
+    TDemoForm form;
+    form.Show();
+    TMemo* m = form.Memo;
+    TListBox* l = form.List;
+    m->SetText(Ansi("мама мыла"));
+    m->SetSelStart(9);
+    form.Buttons[0]->SetFocus();
+    form.Buttons[0]->OnClick = [&](TObject*) {
+      m->SetSelText(Ansi("раму"));
+      m->SetSelLength(0);
+      m->SetSelStart(9);
+      m->SetSelLength(4);
+      l->Items()->Clear();
+      l->Items()->Add("a");
+      l->Items()->Add("b");
+      l->SetItemIndex(1);
+    };
+    backend.calls.clear();
+    form.KeyDown(VK_RETURN, {}, false);
+    EXPECT_EQ(backend.calls["ReplaceText"], 1);
+    EXPECT_EQ(backend.calls["SetSelection"], 1) << "four assignments, one selection shown";
+    EXPECT_EQ(backend.calls["SetItems"], 1) << "emptied and refilled: one refill";
+    EXPECT_EQ(backend.calls["AddItem"], 0);
+    EXPECT_EQ(backend.calls["SetItemIndex"], 1) << "the chosen item, after the refill";
+    EXPECT_EQ(m->Text(), Ansi("мама мылараму"));
+    EXPECT_EQ(m->SelStart(), 9);
+    EXPECT_EQ(m->SelLength(), 4);
+
+    backend.calls.clear();
+    m->SetSelStart(1);
+    EXPECT_EQ(backend.calls["SetSelection"], 1) << "outside input the peer hears at once";
+    l->Items()->Add("c");
+    EXPECT_EQ(backend.calls["AddItem"], 1);
+    EXPECT_EQ(backend.calls["SetItems"], 0);
+  }
+  SetBackend(&previous);
+}
 
 TEST(PeerCallsTest, AValueThePeerShowsAlreadyIsNotSentAgain) {
   TBackend& previous = Backend();

@@ -128,4 +128,29 @@ TEST_F(QtFaceTest, ListAndLabelShowCyrillic) {
   EXPECT_GT(form->Status->Height(), QFontMetrics(label->font()).height()) << "two lines size the label for two";
 }
 
+// A list refilled while a key is handled keeps its rows and renames them: it never passes through empty on
+// screen (its scroll bar would hide and show again), and it shows exactly the new items, none chosen.
+TEST_F(QtFaceTest, ARefillRenamesTheRowsItKeeps) {
+  auto* list = WidgetOf<QListWidget>(form->List);
+  std::vector<std::string> refill;
+  form->Buttons[0]->OnClick = [&](TObject*) {
+    form->List->Items()->Clear();
+    for (const std::string& item : refill) form->List->Items()->Add(Ansi(item.c_str()));
+  };
+  form->Buttons[0]->SetFocus();
+  const std::vector<std::vector<std::string>> refills = {
+      {"мама", "мыла", "раму", "рама", "мыло"}, {"раз", "два"}, {"раз", "два"}, {}, {"три"}};
+  for (const auto& items : refills) {
+    form->List->SetItemIndex(0);
+    QListWidgetItem* first = list->count() > 0 ? list->item(0) : nullptr;
+    refill = items;
+    form->KeyDown(VK_RETURN, {}, false);
+    ASSERT_EQ(list->count(), static_cast<int>(items.size()));
+    for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->text(), QString::fromUtf8(items[i].c_str()));
+    EXPECT_EQ(list->currentRow(), -1) << "a refill chooses nothing";
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    if (first && !items.empty()) EXPECT_EQ(list->item(0), first) << "the first row is kept, renamed";
+  }
+}
+
 }  // namespace

@@ -8,10 +8,9 @@
 #include "StdCtrls.h"
 
 void SelectCurrentWord(TMemo* editor, TListBox* list) {
-  int start = editor->SelStart();
-  int length = editor->SelLength();
-  editor->SetSelLength(0);
-  int p = start + length;
+  // The caret, the selection's end, is where the word ends; the editor's selection is set once, at the
+  // end, so that a screen reader hears of one change.
+  int p = editor->SelStart() + editor->SelLength();
   int n = 0;
   const AnsiString& text = editor->Text();
   while (p > 0 && IsLetter(static_cast<unsigned char>(text[p - 1]))) {
@@ -23,8 +22,7 @@ void SelectCurrentWord(TMemo* editor, TListBox* list) {
     --p;
     n = 1;
   }
-  editor->SetSelStart(p);
-  editor->SetSelLength(n);
+  editor->Select(p, n);
   ShowCompletions(editor->SelText(), list->Items());
   // A screen reader says how many words the list offers when it goes there.
   list->SetAccessibleName(Ansi("Слова: ") + std::to_string(list->Items()->Count()));

@@ -40,6 +40,20 @@ int TEditorFace::ToByte(int qt) const {
   return qt + document_->findBlock(qt).blockNumber();
 }
 
+AnsiString TEditorFace::Bytes(int start, int length) const {
+  start = std::clamp(start, 0, ByteCount());
+  length = std::clamp(length, 0, ByteCount() - start);
+  bool startInside, endInside;
+  int from = QtOf(start, startInside);
+  int to = QtOf(start + length, endInside);
+  if (endInside) ++to;  // a range that ends between CR and LF: read the whole break, keep its CR
+  QTextCursor cursor(document_);
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  AnsiString region = FromEditorFace(cursor.selectedText());
+  return region.substr(static_cast<std::size_t>(start - ToByte(from)), static_cast<std::size_t>(length));
+}
+
 void TEditorFace::SetText(const AnsiString& bytes) {
   document_->setPlainText(ToEditorFace(bytes));
   // Qt's plain-text layout makes a layout object for every paragraph the first time an edit narrows

@@ -24,6 +24,9 @@ class TEditorFace {
   int ToByte(int qt) const;
   int ByteCount() const;
 
+  // The bytes from `start`, `length` of them, as the document shows them.
+  AnsiString Bytes(int start, int length) const;
+
   void SetText(const AnsiString& bytes);
   // Replaces `length` bytes at `start`. A CR or LF next to the edit may pair up or come apart, so the
   // characters on either side that may change are shown anew too.

@@ -2,22 +2,16 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QGroupBox>
-#include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTextBlock>
+#include <QTextCursor>
 
-#include "Accessibility.h"
+#include "ControlOf.h"
 #include "EditorFace.h"
+#include "FocusAnnouncer.h"
 #include "Forms.h"
 #include "Widgets.h"
 
 namespace {
-const char* const kControlProperty = "fivekeysControl";
-
 int PixelHeight(const TFont& font) { return font.Height < 0 ? -font.Height : font.Height; }
 
 constexpr std::size_t kLongRun = 2000;
@@ -33,22 +27,13 @@ std::size_t LongestUnbrokenRun(const AnsiString& text) {
 }
 }  // namespace
 
-TControl* ControlOf(QWidget* widget) {
-  for (; widget; widget = widget->parentWidget()) {
-    QVariant v = widget->property(kControlProperty);
-    if (v.isValid()) return static_cast<TControl*>(v.value<void*>());
-  }
-  return nullptr;
-}
-
 TQtPeer::TQtPeer(TControl* control, QWidget* widget) : control_(control), widget_(widget) {
-  widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control)));
+  MarkControl(widget_, control);
   widget_->setFocusPolicy(Qt::NoFocus);  // only the layer moves the focus
-  InstallAccessibility();
 }
 
 TQtPeer::~TQtPeer() {
-  if (widget_) widget_->setProperty(kControlProperty, QVariant());
+  if (widget_) MarkControl(widget_, nullptr);
   delete widget_.data();
 }
 
@@ -85,8 +70,6 @@ void TQtPeer::SetAccessibleName(const AnsiString& name) { widget_->setAccessible
 void TQtPeer::SetAccessibleDescription(const AnsiString& description) {
   widget_->setAccessibleDescription(FromAnsiLine(description));
 }
-
-void TQtPeer::NoteRemovedText(const AnsiString& removed) { NoteRemovedEditorText(widget_, ToEditorFace(removed)); }
 
 namespace {
 
@@ -149,12 +132,20 @@ class TMemoPeer : public TQtPeer {
     Edit()->setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     face_.SetText(text);
   }
-  void ReplaceText(int start, int length, const AnsiString& text) override { face_.Replace(start, length, text); }
+  void ReplaceText(int start, int length, const AnsiString& text) override {
+    // Qt tells a reader only how much a change removed; the announcer fills in what.
+    if (length > 0) NoteRemovedEditorText(Edit(), ToEditorFace(face_.Bytes(start, length)));
+    // The widget's cursor is carried along by the edit; a reader hears of it once the layer has set
+    // the selection the edit ends with.
+    HoldEditorCaret(Edit());
+    face_.Replace(start, length, text);
+  }
   void SetSelection(int start, int length) override {
     QTextCursor cursor(Edit()->document());
     cursor.setPosition(face_.ToQt(start));
     cursor.setPosition(face_.ToQt(start + length), QTextCursor::KeepAnchor);
     Edit()->setTextCursor(cursor);  // also scrolls the caret into view
+    ReleaseEditorCaret(Edit());
   }
   int PlaceAt(QWidget* target, QPoint pos) override {
     QPoint inViewport = Edit()->viewport()->mapFromGlobal(target->mapToGlobal(pos));
@@ -193,13 +184,27 @@ class TListPeer : public TQtPeer {
   }
   TWordList* List() const { return static_cast<TWordList*>(widget_.data()); }
 
+  // A refill keeps the rows it can and renames them, so the list never passes through empty (its
+  // scroll bar would hide and show again) and no row is made anew that need not be.
   void SetItems(const std::vector<AnsiString>& items) override {
-    List()->clear();
-    for (const auto& item : items) AddItem(item);
+    QListWidget* list = List();
+    if (items.empty()) {
+      list->clear();
+      return;
+    }
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    int keep = std::min(list->count(), static_cast<int>(items.size()));
+    if (list->count() > keep) list->model()->removeRows(keep, list->count() - keep);
+    for (int i = 0; i < keep; ++i) {
+      QString text = FromAnsi(items[static_cast<std::size_t>(i)]);
+      if (list->item(i)->text() != text) list->item(i)->setText(text);
+    }
+    for (std::size_t i = static_cast<std::size_t>(keep); i < items.size(); ++i) AddItem(items[i]);
   }
   void AddItem(const AnsiString& item) override {
     auto* row = new QListWidgetItem(FromAnsi(item));
-    row->setSizeHint(QSize(0, itemHeight_));
+    row->setSizeHint(QSize(0, List()->itemHeight));
     List()->addItem(row);
   }
   void SetItemIndex(int index) override {
@@ -210,17 +215,11 @@ class TListPeer : public TQtPeer {
       List()->setCurrentRow(index);
     }
   }
-  void SetItemHeight(int height) override {
-    itemHeight_ = height;
-    List()->itemHeight = height;
-  }
+  void SetItemHeight(int height) override { List()->itemHeight = height; }
   int PlaceAt(QWidget* target, QPoint pos) override {
     return List()->indexAt(List()->viewport()->mapFromGlobal(target->mapToGlobal(pos))).row();
   }
-  int VisibleItems() override { return List()->viewport()->height() / std::max(1, itemHeight_); }
-
- private:
-  int itemHeight_ = 16;
+  int VisibleItems() override { return List()->viewport()->height() / std::max(1, List()->itemHeight); }
 };
 
 class TFormPeer : public TQtPeer {

@@ -1,5 +1,6 @@
 // The Qt widgets behind the controls. Each peer owns its widget (guarded, since Qt deletes children
-// with their parent) and marks it with its control, so the input filter can find the control again.
+// with their parent) and marks it with its control (ControlOf.h), so the input filter can find the
+// control again.
 #pragma once
 
 #include <QPointer>
@@ -8,8 +9,6 @@
 #include "CodePage.h"
 #include "Controls.h"
 #include "Peer.h"
-
-TControl* ControlOf(QWidget* widget);  // the control a widget (or one of its parents) shows
 
 class TQtPeer : public TPeer {
  public:
@@ -25,7 +24,6 @@ class TQtPeer : public TPeer {
   void DropFocus() override;
   void SetAccessibleName(const AnsiString& name) override;
   void SetAccessibleDescription(const AnsiString& description) override;
-  void NoteRemovedText(const AnsiString& removed) override;
 
   QWidget* Widget() const { return widget_; }
   // Where a pointer press at `pos` of `target` (this widget or a child) lands: an item or a byte.

@@ -2,6 +2,7 @@
 // does no navigation of its own, and turns it, and pointer presses, into calls of the form's door.
 #include "QtPlatform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -14,7 +15,10 @@
 #include <cstdio>
 
 #include "Ansi.h"
+#include "ControlOf.h"
+#include "FocusAnnouncer.h"
 #include "Forms.h"
+#include "KeyAccessible.h"
 #include "KeyCodes.h"
 #include "QtPeers.h"
 #include "X11Keyboard.h"
@@ -47,6 +51,9 @@ class TInputFilter : public QObject {
       case QEvent::WindowActivate:
         if (widget == window) form->Activate();
         return false;
+      case QEvent::WindowDeactivate:
+        if (widget == window) ReleaseAccessibleFocus();  // a held key's release may never come
+        return false;
       case QEvent::Close:
         if (widget == window) Application->Terminate();
         return false;
@@ -58,10 +65,16 @@ class TInputFilter : public QObject {
   static bool Key(TForm* form, QKeyEvent* e) {
     if (IsModifierKey(e->key())) return true;
     WORD key = VirtualKey(e->key());
-    if (e->type() == QEvent::KeyPress)
+    if (e->type() == QEvent::KeyPress) {
+      if (e->isAutoRepeat())
+        HoldAccessibleFocus();
+      else
+        ReleaseAccessibleFocus();  // another key: whatever was held has been let go
       form->KeyDown(key, ShiftOf(e), e->isAutoRepeat());
-    else
+    } else {
       form->KeyUp(key, ShiftOf(e), e->isAutoRepeat());
+      if (!e->isAutoRepeat()) ReleaseAccessibleFocus();
+    }
     return true;
   }
 
@@ -132,16 +145,19 @@ struct TQtPlatform::Impl {
     app.installEventFilter(&filter);
     UseEmbeddedIcon();
     UseDetectableAutoRepeat();
+    QAccessible::installFactory(KeyAccessibleFactory);
     SetBackend(&backend);
   }
   ~Impl() {
     Application->DestroyForms();
     SetBackend(nullptr);
+    QAccessible::removeFactory(KeyAccessibleFactory);
   }
   TNoQtScaling noScaling;
   QApplication app;
   TInputFilter filter;
   TQtBackend backend;
+  TFocusAnnouncer announcer;  // before any widget exists, so that no event of ours reaches the bridge unfiltered
 };
 
 TQtPlatform::TQtPlatform(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}

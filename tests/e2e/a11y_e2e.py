@@ -19,11 +19,16 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_e2e import SHIPPED_LAYOUTS, TITLE, make_work_folder, read_layouts, spoken  # noqa: E402
+from program_e2e import DICTIONARY, SHIPPED_LAYOUTS, TITLE, make_work_folder, read_layouts, spoken  # noqa: E402
 from xsession import E2EError, check, check_equal, run_suite, wait_for, whole_lines  # noqa: E402
 
 LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_listener.py")
 FOCUSED = "object:state-changed:focused"
+# Every word begins with а; each further а leaves fewer words, never fewer than the list shows at once, so
+# each typed а refills the list (its scroll bar showing throughout) and changes its count.
+FULL_LIST = (["а" * 11 + x + y for x in "бвг" for y in "бвгдежзикл"]
+             + ["а" * k + "б" + y for k in range(1, 11) for y in "вгд"])
+LETTER_EVENTS = 4  # the text inserted, the caret moved, the current word selected, the list's count renamed
 
 
 class Bus:
@@ -138,7 +143,8 @@ class Reader:
 
 @contextlib.contextmanager
 def start(session, binary, folder, name):
-    work = make_work_folder(folder, name)
+    dictionary = FULL_LIST if name == "test_a_typed_letter_raises_one_event_per_change" else DICTIONARY
+    work = make_work_folder(folder, name, dictionary)
     out_dir = os.path.abspath(sys.argv[2])
     reader = Reader(session, binary, work, out_dir)
     try:
@@ -225,5 +231,40 @@ def test_a_reader_follows_every_press(r, out_dir):
     r.program.check_no_sanitizer_report()
 
 
+def quiet(bus, settle=0.5):
+    """Waits until the program has said nothing new for `settle` seconds."""
+    count, since = len(bus.events()), time.monotonic()
+    while time.monotonic() - since < settle:
+        time.sleep(0.05)
+        now = len(bus.events())
+        if now != count:
+            count, since = now, time.monotonic()
+
+
+def test_a_typed_letter_raises_one_event_per_change(r, out_dir):
+    check_equal(r.caption(), "а", "the key focused at start")
+    # The first letter fills the empty list, and its scroll bar appears: more than one thing changes.
+    r.step("Return", lambda e: e["type"] == "object:text-changed:insert", "the first а")
+    quiet(r.bus)
+    per_letter = []
+    for n in range(10):
+        first = len(r.bus.events())
+        r.x.keys("Return")
+        wait_for(lambda: any(e["type"] == "object:text-changed:insert" for e in r.bus.events()[first:]),
+                 what=f"the insertion of а #{n + 2}")
+        quiet(r.bus)
+        per_letter.append([summary(e) for e in r.bus.events()[first:]])
+    counts = [len(events) for events in per_letter]
+    busiest = per_letter[counts.index(max(counts))]
+    print(f"events per typed letter: {counts}", flush=True)
+    check(sum(counts) <= LETTER_EVENTS * len(counts),
+          f"ten typed letters raised {sum(counts)} events, more than {LETTER_EVENTS} a letter: {counts}; "
+          f"the busiest letter's: {busiest}")
+    names = [e["source"]["name"] for e in r.bus.events() if e["type"] == "object:property-change:accessible-name"
+             and e["source"]["role"] == "list"]
+    check_equal(names[-10:], [f"Слова: {30 + 3 * (10 - k)}" for k in range(1, 11)],
+                "the list's count after each letter")
+
 if __name__ == "__main__":
-    run_suite("e2e_a11y", (test_a_reader_follows_every_press,), start)
+    run_suite("e2e_a11y", (test_a_reader_follows_every_press, test_a_typed_letter_raises_one_event_per_change),
+              start)
