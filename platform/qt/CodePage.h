@@ -7,8 +7,6 @@
 #include "System.h"
 
 QString FromAnsi(const AnsiString& text);  // a CR LF pair or a lone CR or LF becomes '\n'
-// FromAnsi under an older name, nothing more: captions decode the same way as any other text.
-inline QString FromAnsiLine(const AnsiString& text) { return FromAnsi(text); }
 
 // The editor's face. A CR LF pair is one paragraph break; a lone CR or LF (erasing half of a break
 // leaves one) shows as a mark of its own, so every other byte is exactly one character on screen and

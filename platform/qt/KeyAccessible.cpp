@@ -18,7 +18,7 @@ class TKeyAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !widget()->accessibleName().isEmpty()) return QAccessibleWidget::text(t);
     TControl* control = ControlOf(widget());
-    return control ? FromAnsiLine(control->Caption()) : static_cast<QPushButton*>(widget())->text();
+    return control ? FromAnsi(control->Caption()) : static_cast<QPushButton*>(widget())->text();
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();

@@ -65,10 +65,10 @@ void TQtPeer::DropFocus() {
   if (QWidget* window = widget_->window(); window && window != widget_) window->setFocus(Qt::OtherFocusReason);
 }
 
-void TQtPeer::SetAccessibleName(const AnsiString& name) { widget_->setAccessibleName(FromAnsiLine(name)); }
+void TQtPeer::SetAccessibleName(const AnsiString& name) { widget_->setAccessibleName(FromAnsi(name)); }
 
 void TQtPeer::SetAccessibleDescription(const AnsiString& description) {
-  widget_->setAccessibleDescription(FromAnsiLine(description));
+  widget_->setAccessibleDescription(FromAnsi(description));
 }
 
 namespace {
@@ -85,8 +85,8 @@ class TCaptionPeer : public TQtPeer {  // buttons and frames: the caption is all
  public:
   using TQtPeer::TQtPeer;
   void SetCaption(const AnsiString& caption) override {
-    if (auto* button = dynamic_cast<TKeyButton*>(widget_.data())) button->SetCaption(FromAnsiLine(caption));
-    if (auto* box = dynamic_cast<TFrameBox*>(widget_.data())) box->SetCaption(FromAnsiLine(caption));
+    if (auto* button = dynamic_cast<TKeyButton*>(widget_.data())) button->SetCaption(FromAnsi(caption));
+    if (auto* box = dynamic_cast<TFrameBox*>(widget_.data())) box->SetCaption(FromAnsi(caption));
   }
 };
 
@@ -97,9 +97,9 @@ class TLabelPeer : public TQtPeer {
     Label()->setTextFormat(Qt::PlainText);  // a caption that looks like markup is still just text
   }
   TWrappingLabel* Label() const { return static_cast<TWrappingLabel*>(widget_.data()); }
-  void SetCaption(const AnsiString& caption) override { Label()->setText(FromAnsiLine(caption)); }
+  void SetCaption(const AnsiString& caption) override { Label()->setText(FromAnsi(caption)); }
   bool MeasureCaption(const AnsiString& caption, int& width, int& height) override {
-    QSize size = Label()->Measure(FromAnsiLine(caption));
+    QSize size = Label()->Measure(FromAnsi(caption));
     width = size.width();
     height = size.height();
     return true;
@@ -228,7 +228,7 @@ class TFormPeer : public TQtPeer {
     widget_->setAttribute(Qt::WA_KeyboardFocusChange);  // draw the focus rectangle
     widget_->setAutoFillBackground(true);
   }
-  void SetCaption(const AnsiString& caption) override { widget_->setWindowTitle(FromAnsiLine(caption)); }
+  void SetCaption(const AnsiString& caption) override { widget_->setWindowTitle(FromAnsi(caption)); }
   void SetBounds(int left, int top, int width, int height) override {
     widget_->move(left, top);
     widget_->resize(width, height);

@@ -111,7 +111,7 @@ class TQtBackend : public TBackend {
     }
     TForm* form = Application->MainForm();
     QWidget* parent = form ? static_cast<TQtPeer&>(form->Peer()).Widget() : nullptr;
-    QMessageBox box(QMessageBox::Critical, FromAnsiLine(title), FromAnsiLine(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, FromAnsi(title), FromAnsi(message), QMessageBox::Ok, parent);
     box.exec();
     // Without a window manager nobody gives the window its activation back once the box is gone, and
     // the keys would go nowhere. Qt restores the focus to the control that had it.
