@@ -13,6 +13,7 @@ packages=(
   orca
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils
+  lintian devscripts appstream man-db
 )
 
 missing=()
