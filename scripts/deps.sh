@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils
   pyflakes3
+  lintian devscripts appstream man-db
 )
 
 missing=()

@@ -4,12 +4,17 @@
 Usage: package_test.py [PACKAGE.deb]
 
 Without an argument the package is built first with scripts/package.sh. The checks read its file list and
-control fields, unpack it into a scratch root with dpkg -x, validate the menu entry, and start the unpacked
-program the way the menu entry says (its Exec, in its Path) in a private X session, reading the default
-dictionary's counts back from the window through the accessibility bus.
+control fields, run Debian's own checks on it (lintian, with no error or warning allowed), unpack it into a
+scratch root with dpkg -x, validate every menu entry and metainfo file, render the manual pages with warnings
+on, check that the programs are built hardened, and start the unpacked program the way the menu entry says
+(its Exec, in its Path) in a private X session, reading the default dictionary's counts back from the window
+through the accessibility bus.
 """
 
 import configparser
+import email.utils
+import glob
+import gzip
 import os
 import re
 import shlex
@@ -26,6 +31,15 @@ TITLE = "Набор текста пятью клавишами"
 ALPHABET = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя-"
 DATA = os.path.join(ROOT, "data")
 ENTRY = "usr/share/applications/fivekeys.desktop"
+CHANGELOG = "usr/share/doc/fivekeys/changelog.gz"
+PROGRAMS = ("fivekeys", "fivekeys-cost")
+MANUAL_PAGES = ("usr/share/man/man1/fivekeys.1.gz", "usr/share/man/ru/man1/fivekeys.1.gz",
+                "usr/share/man/man1/fivekeys-cost.1.gz")
+APPSTREAM_ID = "invalid.fivekeys.fivekeys"
+# What software-centre validation may say, and why it is accepted: nothing else is.
+APPSTREAM_ACCEPTED = {
+    "cid-maybe-not-rdns": "the id is reverse-DNS under the reserved domain 'invalid': the project has no domain yet",
+}
 DATA_FILES = ("set.inf", "text.txt", "dictionary.txt")  # what the program reads from its working folder
 
 # A dependency on any of these would drag build tools onto a user's machine.
@@ -45,22 +59,27 @@ def project_version():
 
 
 def expected_files():
-    """Every regular file the package should hold, with its mode: the program, its data, the menu entry, the
-    icon and the licence texts; the layouts folder only when the source tree has one."""
+    """Every regular file the package should hold, with its mode: the programs, their data, the menu entry, the
+    icon, the metainfo, the lintian overrides, the manual pages, the changelog and the licence texts; the
+    layouts files (with their notes among the documentation) only when the source tree has them."""
     files = {
-        "usr/bin/fivekeys": "-rwxr-xr-x",
         ENTRY: "-rw-r--r--",
         "usr/share/icons/hicolor/scalable/apps/fivekeys.svg": "-rw-r--r--",
-        "usr/share/doc/fivekeys/LICENSE": "-rw-r--r--",
+        f"usr/share/metainfo/{APPSTREAM_ID}.metainfo.xml": "-rw-r--r--",
+        "usr/share/lintian/overrides/fivekeys": "-rw-r--r--",
         "usr/share/doc/fivekeys/copyright": "-rw-r--r--",
+        CHANGELOG: "-rw-r--r--",
     }
+    files.update({"usr/bin/" + name: "-rwxr-xr-x" for name in PROGRAMS})
+    files.update({page: "-rw-r--r--" for page in MANUAL_PAGES})
     for name in DATA_FILES:
         files["usr/share/fivekeys/" + name] = "-rw-r--r--"
     layouts = os.path.join(DATA, "layouts")
     for folder, _, names in os.walk(layouts):
         for name in names:
             rel = os.path.relpath(os.path.join(folder, name), layouts)
-            files["usr/share/fivekeys/layouts/" + rel] = "-rw-r--r--"
+            place = "usr/share/fivekeys/layouts/" if name.endswith(".inf") else "usr/share/doc/fivekeys/layouts/"
+            files[place + rel] = "-rw-r--r--"
     return files
 
 
@@ -92,6 +111,18 @@ def owner_of(path):
 
 def field(deb, name):
     return run("dpkg-deb", "-f", deb, name).strip()
+
+
+def changelog_entries(path):
+    """(version, date as YYYY-MM-DD, signature) of each entry of a Debian changelog, newest first."""
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        text = f.read()
+    versions = re.findall(r"^fivekeys \(([^)]+)\) \S+; urgency=\S+$", text, re.M)
+    trailers = re.findall(r"^ -- (.+ <[^>]+>)  (.+)$", text, re.M)
+    check(versions and len(versions) == len(trailers),
+          f"{path}: {len(versions)} entry headers but {len(trailers)} signature lines")
+    return [(version, email.utils.parsedate_to_datetime(date).date().isoformat(), who)
+            for version, (who, date) in zip(versions, trailers)]
 
 
 def dictionary_counts(path):
@@ -145,6 +176,102 @@ def test_control_fields(p):
     check_equal(arch, run("dpkg", "--print-architecture").strip(), "the package's architecture")
     check_equal(os.path.basename(p.deb), f"fivekeys_{version}_{arch}.deb", "the package's file name")
     check_equal(field(p.deb, "Package"), "fivekeys", "the package's name")
+    # The latest changelog entry is this version, and its signature is the package's contact.
+    latest_version, _, signature = changelog_entries(p.path(CHANGELOG))[0]
+    check_equal(latest_version, version, "the latest changelog entry's version")
+    maintainer = field(p.deb, "Maintainer")
+    check_equal(maintainer, signature, "the Maintainer field against the changelog's signature")
+    check(re.fullmatch(r"[^<>@]+ <[^<>@\s]+@[^<>@\s]+\.[a-z]+>", maintainer),
+          f"the Maintainer field is not a name with an address: {maintainer!r}")
+    check_equal(field(p.deb, "Suggests"), "orca", "Suggests (the screen reader the program speaks through)")
+
+
+def test_lintian_finds_no_error_or_warning(p):
+    """Debian's own checks, pedantic ones included. Errors and warnings fail; every other remark is shown.
+    Each override in the package must still be needed: a stale one would hide a future problem."""
+    result = subprocess.run(["lintian", "--pedantic", "--display-info", "--show-overrides", "--tag-display-limit",
+                             "0", p.deb], capture_output=True, text=True)
+    found = [line for line in result.stdout.splitlines() if re.match(r"[EWIPXCO]: ", line)]
+    print("\n".join("  lintian: " + line for line in found), flush=True)
+    bad = [line for line in found if line[0] in "EW"]
+    check(not bad, "lintian reports errors or warnings:\n" + "\n".join(bad))
+    check(not re.search(r"unused-override|mismatched-override", result.stdout),
+          f"an override in the package matches nothing:\n{result.stdout}")
+    overridden = {m.group(1) for m in re.finditer(r"^O: fivekeys.*: national-encoding \[(.+)\]$", result.stdout, re.M)}
+    data = {n for n in expected_files() if n.startswith("usr/share/fivekeys/")}
+    check_equal(overridden, data, "the data files lintian finds in code page 1251 (overridden)")
+    check(result.returncode == 0, f"lintian ended with exit code {result.returncode}:\n{result.stderr}")
+
+
+def toolchain_marks_control_flow():
+    """Whether a program linked here can carry the x86 control-flow protection mark. The linker keeps the mark
+    only when every object has it, the C library's start files of a PIE included; Debian 12's are not marked,
+    so no program built on it has the mark, whatever its own flags."""
+    start_files = [run("g++", "-print-file-name=" + name).strip()
+                   for name in ("Scrt1.o", "crti.o", "crtbeginS.o", "crtendS.o", "crtn.o")]
+    return all("x86 feature: IBT, SHSTK" in run("readelf", "-n", path) for path in start_files)
+
+
+def test_programs_are_hardened(p):
+    """The build took Debian's hardening flags: fortified calls, stack protector, relro, bind now, PIE; and
+    control-flow protection where the toolchain can give it."""
+    options = [] if toolchain_marks_control_flow() else ["--nocfprotection"]
+    for name in PROGRAMS:
+        result = subprocess.run(["hardening-check", *options, p.path("usr/bin/" + name)],
+                                capture_output=True, text=True)
+        check(result.returncode == 0, f"hardening-check usr/bin/{name}:\n{result.stdout}{result.stderr}")
+        for feature in ("Position Independent Executable", "Stack protected", "Fortify Source functions",
+                        "Read-only relocations", "Immediate binding"):
+            line = next((ln for ln in result.stdout.splitlines() if ln.strip().startswith(feature + ":")), "")
+            check(line.split(":", 1)[-1].strip().startswith("yes"),
+                  f"usr/bin/{name}: {feature} is not on:\n{result.stdout}")
+
+
+def test_manual_pages_render_without_warnings(p):
+    """Every program has a page; each page (the Russian one included) renders with man's warnings on and says
+    nothing on stderr, and no placeholder of the build was left unfilled."""
+    for name in PROGRAMS:
+        check(f"usr/share/man/man1/{name}.1.gz" in MANUAL_PAGES, f"usr/bin/{name} has no manual page")
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+    for page in MANUAL_PAGES:
+        with gzip.open(p.path(page), "rt", encoding="utf-8") as f:
+            source = f.read()
+        check(not re.search(r"@[A-Z_]+@", source), f"{page} has an unfilled placeholder")
+        shown = subprocess.run(["man", "--warnings", "-l", p.path(page)], capture_output=True, text=True, env=env)
+        check(shown.returncode == 0 and not shown.stderr.strip(), f"man --warnings -l {page}:\n{shown.stderr}")
+        check(len(shown.stdout.splitlines()) > 20, f"{page} renders to almost nothing:\n{shown.stdout}")
+        # The page names the folder the package reads the data from, not a build's placeholder or prefix.
+        if "/fivekeys.1" in page:
+            check("/usr/share/fivekeys" in shown.stdout, f"{page} does not name /usr/share/fivekeys")
+
+
+def test_metainfo_is_valid_and_matches_the_package(p):
+    """Each metainfo file validates for software centres, is named after its id, points at a menu entry and a
+    program the package holds, and lists the releases the changelog has."""
+    files = glob.glob(p.path("usr/share/metainfo/*"))
+    check(files, "the package has no metainfo")
+    releases = [(version, date) for version, date, _ in changelog_entries(p.path(CHANGELOG))]
+    for path in files:
+        name = os.path.basename(path)
+        result = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", "--no-color", path],
+                                capture_output=True, text=True)
+        issues = re.findall(r"^([EWIP]): \S+?:(?:\d+:)? (\S+)", result.stdout, re.M)
+        unexpected = [f"{level}: {tag}" for level, tag in issues if tag not in APPSTREAM_ACCEPTED]
+        check(result.returncode == 0 and not unexpected, f"appstreamcli validate {name}:\n{result.stdout}")
+        root = ElementTree.parse(path).getroot()
+        component_id = root.findtext("id")
+        check_equal(name, f"{component_id}.metainfo.xml", "the metainfo file's name")
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        for tag in ("name", "summary"):
+            langs = {e.get(lang) for e in root.findall(tag)}
+            check({None, "ru"} <= langs, f"{name}: <{tag}> not in English and Russian: {langs}")
+        for launchable in root.findall("launchable"):
+            check(os.path.isfile(p.path("usr/share/applications/" + launchable.text)),
+                  f"{name}: the launchable {launchable.text} is not in the package")
+        for binary in root.findall("provides/binary"):
+            check(os.access(p.path("usr/bin/" + binary.text), os.X_OK), f"{name}: provides {binary.text}, not shipped")
+        check_equal([(r.get("version"), r.get("date")) for r in root.findall("releases/release")], releases,
+                    f"{name}: the releases against the changelog")
 
 
 def test_dependencies_are_what_runs_it(p):
@@ -177,10 +304,25 @@ def test_binary_is_stripped_and_has_no_build_paths(p):
           + "\n".join(line for line in dynamic.splitlines() if "PATH" in line))
 
 
+def test_every_menu_entry_is_valid_and_starts_in_data(p):
+    """Each menu entry validates, runs a program of the package, in a folder holding the three data files,
+    with an icon the package has."""
+    entries = sorted(glob.glob(p.path("usr/share/applications/*.desktop")))
+    check(p.path(ENTRY) in entries, f"no {ENTRY} among {entries}")
+    for path in entries:
+        result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+        check(result.returncode == 0 and not result.stdout.strip(),
+              f"desktop-file-validate {os.path.basename(path)}: {result.stdout}{result.stderr}")
+        entry = read_entry(path)
+        command = shlex.split(entry["Exec"])[0]
+        check(os.access(p.path("usr/bin/" + command), os.X_OK), f"{path}: Exec's {command} is not in the package")
+        for name in DATA_FILES:
+            check(os.path.isfile(os.path.join(p.path(entry["Path"]), name)), f"{path}: no {name} in its Path")
+        check(os.path.isfile(p.path(f"usr/share/icons/hicolor/scalable/apps/{entry['Icon']}.svg")),
+              f"{path}: no icon {entry['Icon']}")
+
+
 def test_menu_entry_starts_the_program_in_its_data(p):
-    result = subprocess.run(["desktop-file-validate", p.path(ENTRY)], capture_output=True, text=True)
-    check(result.returncode == 0 and not result.stdout.strip(),
-          f"desktop-file-validate: {result.stdout}{result.stderr}")
     entry = p.entry()
     check_equal((entry.get("Type"), entry.get("Exec"), entry.get("Path"), entry.get("Icon")),
                 ("Application", "fivekeys", "/usr/share/fivekeys", "fivekeys"), "(Type, Exec, Path, Icon)")
@@ -196,8 +338,6 @@ def test_menu_entry_starts_the_program_in_its_data(p):
 
 def test_licence_texts(p):
     doc = p.path("usr/share/doc/fivekeys")
-    with open(os.path.join(ROOT, "LICENSE")) as ours, open(os.path.join(doc, "LICENSE")) as shipped:
-        check(ours.read() == shipped.read(), "the shipped LICENSE differs from the repository's")
     with open(os.path.join(doc, "copyright")) as f:
         copyright_text = f.read()
     # The word list's licence asks for its notice and for modified versions to be marked as such.
@@ -238,9 +378,11 @@ def test_program_starts_from_the_menu_entry(p):
             program.stop()
 
 
-TESTS = (test_file_list_and_modes, test_control_fields, test_dependencies_are_what_runs_it,
-         test_binary_is_stripped_and_has_no_build_paths, test_menu_entry_starts_the_program_in_its_data,
-         test_licence_texts, test_program_starts_from_the_menu_entry)
+TESTS = (test_file_list_and_modes, test_control_fields, test_lintian_finds_no_error_or_warning,
+         test_dependencies_are_what_runs_it, test_binary_is_stripped_and_has_no_build_paths,
+         test_programs_are_hardened, test_every_menu_entry_is_valid_and_starts_in_data,
+         test_menu_entry_starts_the_program_in_its_data, test_manual_pages_render_without_warnings,
+         test_metainfo_is_valid_and_matches_the_package, test_licence_texts, test_program_starts_from_the_menu_entry)
 
 
 def main():
