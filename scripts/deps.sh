@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev
-  hunspell-ru fortunes-ru
+  hunspell-ru hunspell-tools fortunes-ru debian-faq-ru
   libxtst-dev libxcb1-dev
   xvfb xauth xdotool imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0

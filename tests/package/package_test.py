@@ -26,6 +26,7 @@ TITLE = "Набор текста пятью клавишами"
 ALPHABET = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя-"
 DATA = os.path.join(ROOT, "data")
 ENTRY = "usr/share/applications/fivekeys.desktop"
+FAST_ENTRY = "usr/share/applications/fivekeys-fast.desktop"
 DATA_FILES = ("set.inf", "text.txt", "dictionary.txt")  # what the program reads from its working folder
 
 # A dependency on any of these would drag build tools onto a user's machine.
@@ -45,17 +46,19 @@ def project_version():
 
 
 def expected_files():
-    """Every regular file the package should hold, with its mode: the program, its data, the menu entry, the
-    icon and the licence texts; the layouts folder only when the source tree has one."""
+    """Every regular file the package should hold, with its mode: the program, its data and the fast set, the
+    two menu entries, the icon and the licence texts; the layouts folder only when the source tree has one."""
     files = {
         "usr/bin/fivekeys": "-rwxr-xr-x",
         ENTRY: "-rw-r--r--",
+        FAST_ENTRY: "-rw-r--r--",
         "usr/share/icons/hicolor/scalable/apps/fivekeys.svg": "-rw-r--r--",
         "usr/share/doc/fivekeys/LICENSE": "-rw-r--r--",
         "usr/share/doc/fivekeys/copyright": "-rw-r--r--",
     }
     for name in DATA_FILES:
         files["usr/share/fivekeys/" + name] = "-rw-r--r--"
+        files["usr/share/fivekeys/fast/" + name] = "-rw-r--r--"
     layouts = os.path.join(DATA, "layouts")
     for folder, _, names in os.walk(layouts):
         for name in names:
@@ -194,6 +197,17 @@ def test_menu_entry_starts_the_program_in_its_data(p):
     check(svg.get("viewBox") and len(list(svg.iter())) > 3, "the icon has no viewBox or draws nothing")
 
 
+def test_fast_entry_starts_the_program_in_the_fast_set(p):
+    result = subprocess.run(["desktop-file-validate", p.path(FAST_ENTRY)], capture_output=True, text=True)
+    check(result.returncode == 0 and not result.stdout.strip(),
+          f"desktop-file-validate: {result.stdout}{result.stderr}")
+    entry = read_entry(p.path(FAST_ENTRY))
+    check_equal((entry.get("Name[ru]"), entry.get("Exec"), entry.get("Path")),
+                ("Пять клавиш — быстрый набор", "fivekeys", "/usr/share/fivekeys/fast"), "(Name[ru], Exec, Path)")
+    for name in DATA_FILES:
+        check(os.path.isfile(os.path.join(p.path(entry["Path"]), name)), f"no {name} in the fast entry's Path")
+
+
 def test_licence_texts(p):
     doc = p.path("usr/share/doc/fivekeys")
     with open(os.path.join(ROOT, "LICENSE")) as ours, open(os.path.join(doc, "LICENSE")) as shipped:
@@ -240,6 +254,7 @@ def test_program_starts_from_the_menu_entry(p):
 
 TESTS = (test_file_list_and_modes, test_control_fields, test_dependencies_are_what_runs_it,
          test_binary_is_stripped_and_has_no_build_paths, test_menu_entry_starts_the_program_in_its_data,
+         test_fast_entry_starts_the_program_in_the_fast_set,
          test_licence_texts, test_program_starts_from_the_menu_entry)
 
 
