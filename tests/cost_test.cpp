@@ -232,17 +232,26 @@ TEST_F(CostTest, PoolChangeNamesEveryPrefixItAffects) {
 // A short search: it keeps words that save presses, writes a dictionary of candidates only and a layouts
 // file, both of which the program loads, and the text costs fewer presses with that dictionary.
 TEST_F(CostTest, ChosenDictionaryLowersTheCostAndLoads) {
-  std::string text;
-  for (int line = 0; line < 120; ++line)
-    text += line % 3 ? "достопримечательность перпендикулярно мама\n" : "электрификация достопримечательности мыла\n";
+  // Frequent long words, and many rare ones that share no first letter with them: the search counts a
+  // change to those through its shortcut, not over the whole text.
+  std::string text, candidateWords = "достопримечательность\nдостопримечательности\nперпендикулярно\n"
+                                     "электрификация\nМосква\nмама\nзамок\n";
+  const char* const syllables[] = {"ба", "ве", "го", "ду", "жи", "зо"};
+  const char* const firsts[] = {"хро", "цро", "шро", "щро", "фро", "юро"};
+  for (int line = 0; line < 240; ++line) {
+    const std::string rare = std::string(firsts[line % 6]) + syllables[line / 6 % 6] + syllables[line / 36 % 6] +
+                             syllables[line % 5];
+    text += rare + (line % 3 ? " достопримечательность перпендикулярно мама\n" : " электрификация достопримечательности мыла\n");
+    candidateWords += rare + "\n";
+  }
   std::string textPath = dir.Write("text.txt", text);
-  std::string candidates = dir.Write("candidates.txt",
-                                     "достопримечательность\nдостопримечательности\nперпендикулярно\nэлектрификация\n"
-                                     "Москва\nмама\nзамок\n");
+  std::string candidates = dir.Write("candidates.txt", candidateWords);
   std::string layouts = (dir.Path() / "found.inf").string(), words = (dir.Path() / "words.txt").string();
   std::ostringstream sink, progress;
+  // Three spaces: the text's count runs over three ways through each word.
+  std::string start = dir.Write("start.inf", TwoLayouts("о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", 7));
   ASSERT_EQ(RunCostCommand({"--choose", "--seconds", "2", "--rounds", "1", "--threads", "1", "--min-count", "1000",
-                            "--every", "3", "--out", layouts, "--words", words, candidates, textPath},
+                            "--every", "3", "--start", start, "--out", layouts, "--words", words, candidates, textPath},
                            sink, progress),
             0)
       << progress.str();
@@ -252,6 +261,7 @@ TEST_F(CostTest, ChosenDictionaryLowersTheCostAndLoads) {
   EXPECT_NE(chosen.find("достопримечательность\n"), std::string::npos) << chosen;
   EXPECT_EQ(chosen.find("Москва"), std::string::npos) << "only lower-case forms are candidates";
   EXPECT_EQ(chosen.find("замок"), std::string::npos) << "a word the text never uses saves nothing";
+  EXPECT_NE(chosen.find("ро"), std::string::npos) << "long rare words save presses too";
 
   KeyboardGraph k = Keyboard(ReadWholeFile(layouts));
   ASSERT_EQ(k.layouts.size(), 2u);

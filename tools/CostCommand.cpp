@@ -35,13 +35,14 @@ const char* const CostUsage =
     "  --seconds S    how long to search, in seconds instead of minutes\n"
     "  --rounds R     dictionary passes, each followed by a layout anneal (4)\n"
     "  --min-count C  the first dictionary: candidates the training text uses C times or more (2)\n"
+    "  --start-words FILE  or the candidates that this dictionary (code page 1251) holds\n"
     "  --price P      presses on the training text a word must save to be kept (1)\n"
     "  --every N      validation blocks: every N'th (5)\n";
 
 namespace {
 struct Options {
   bool fold = false, cp1251 = false, json = false, keys = false, optimize = false, choose = false;
-  std::string svg, out, words;
+  std::string svg, out, words, startWords;
   int every = 5, seconds = -1;
   ChoiceSettings choice;
   int top = 10;
@@ -81,6 +82,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--optimize") o.optimize = true;
     else if (a == "--choose") o.choose = true;
     else if (a == "--words") o.words = StringArg(args, i);
+    else if (a == "--start-words") o.startWords = StringArg(args, i);
     else if (a == "--rounds") o.choice.rounds = NumberArg(args, i, 1, 100);
     else if (a == "--min-count") o.choice.minCount = NumberArg(args, i, 1, 1000000);
     else if (a == "--price") o.choice.wordPrice = NumberArg(args, i, 0, 1000000);
@@ -222,6 +224,12 @@ int RunCostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     LoadSplitTexts(o, training, validation);
     o.choice.layout = o.search;
     o.choice.seconds = o.seconds >= 0 ? o.seconds : o.search.minutes * 60.0;
+    if (!o.startWords.empty()) {
+      Options given = o;
+      given.files = {o.startWords};
+      given.cp1251 = true;
+      o.choice.startWords = LoadCandidates(given);
+    }
     return RunDictionarySearch(training, validation, LoadCandidates(o), o.choice, o.out, o.words, err);
   }
   if (!o.optimize) return Measure(o, out, err);

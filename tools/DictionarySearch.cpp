@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -145,14 +146,99 @@ class TTextModel {
   std::unordered_map<std::string, std::vector<int>> byPrefix_;  // letter-index prefix → words with it
 };
 
+// The text's cost as a chain of min-plus products, one s × s matrix per word after the first (its cost
+// from each space key to each), in a segment tree: changing a few rare words updates a few paths of
+// the tree instead of running through the whole text as FoldedCost::Combine does. Both give the same
+// total; Combine stays the reference, and the climber falls back on it for changes to frequent words.
+class TCostChain {
+ public:
+  TCostChain(const FoldedCost& cost, int spaces) : cost_(cost), s_(spaces) {
+    const std::vector<int>& sequence = cost.Sequence();
+    positions_.resize(cost.Words().size());
+    for (std::size_t i = 1; i < sequence.size(); ++i) positions_[sequence[i]].push_back(static_cast<int>(i));
+    leaves_ = 1;
+    while (leaves_ < std::max<std::size_t>(1, sequence.size() - 1)) leaves_ *= 2;
+    tree_.assign(2 * leaves_ * s_ * s_, kNone);
+    for (std::size_t n = 0; n < 2 * leaves_; ++n)
+      for (int e = 0; e < s_; ++e) At(n)[e * s_ + e] = 0;  // the identity pads the tail
+  }
+
+  void Build(const std::vector<int>& costs) {
+    for (std::size_t i = 1; i < cost_.Sequence().size(); ++i) SetLeaf(i, costs);
+    for (std::size_t n = leaves_ - 1; n >= 1; --n) Join(n);
+  }
+  // After the costs of `words` changed.
+  void Update(const std::vector<int>& words, const std::vector<int>& costs) {
+    dirty_.clear();
+    for (int w : words)
+      for (int i : positions_[w]) {
+        SetLeaf(static_cast<std::size_t>(i), costs);
+        dirty_.push_back((leaves_ + i - 1) / 2);
+      }
+    while (!dirty_.empty()) {
+      std::sort(dirty_.begin(), dirty_.end());
+      dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+      next_.clear();
+      for (std::size_t n : dirty_) {
+        Join(n);
+        if (n > 1) next_.push_back(n / 2);
+      }
+      std::swap(dirty_, next_);
+    }
+  }
+  long long Total(const std::vector<int>& costs) const {
+    const int* entry = &costs[(static_cast<std::size_t>(cost_.Sequence()[0]) * (s_ + 1) + s_) * s_];
+    const int* all = At(1);
+    long long best = LLONG_MAX;
+    for (int k = 0; k < s_; ++k)
+      for (int x = 0; x < s_; ++x) best = std::min(best, static_cast<long long>(entry[k]) + all[k * s_ + x]);
+    return best;
+  }
+  // How many places of the text the words take.
+  std::size_t Occurrences(const std::vector<int>& words) const {
+    std::size_t n = 0;
+    for (int w : words) n += positions_[w].size();
+    return n;
+  }
+
+ private:
+  static constexpr int kNone = INT_MAX / 4;
+  int* At(std::size_t node) { return &tree_[node * s_ * s_]; }
+  const int* At(std::size_t node) const { return &tree_[node * s_ * s_]; }
+  void SetLeaf(std::size_t i, const std::vector<int>& costs) {
+    const int* c = &costs[static_cast<std::size_t>(cost_.Sequence()[i]) * (s_ + 1) * s_];
+    std::copy(c, c + s_ * s_, At(leaves_ + i - 1));
+  }
+  void Join(std::size_t n) {
+    const int* a = At(2 * n);
+    const int* b = At(2 * n + 1);
+    int* out = At(n);
+    for (int e = 0; e < s_; ++e)
+      for (int x = 0; x < s_; ++x) {
+        int best = kNone;
+        for (int k = 0; k < s_; ++k) best = std::min(best, a[e * s_ + k] + b[k * s_ + x]);
+        out[e * s_ + x] = std::min(best, kNone);
+      }
+  }
+
+  const FoldedCost& cost_;
+  int s_;
+  std::size_t leaves_ = 1;
+  std::vector<int> tree_;
+  std::vector<std::vector<int>> positions_;  // by word: its places in the text after the first
+  std::vector<std::size_t> dirty_, next_;
+};
+
 // Toggles words of the pool one at a time on a fixed layout, keeping a change when it saves more presses
 // on the training text than the words it adds cost.
 class TWordClimber {
  public:
   TWordClimber(TTextModel& text, TPoolListing& pool, const LayoutGraph& layout, double wordPrice)
-      : text_(text), pool_(pool), layout_(layout), wordPrice_(wordPrice) {
+      : text_(text), pool_(pool), layout_(layout), wordPrice_(wordPrice),
+        chain_(text.Cost(), static_cast<int>(layout.charKeys[static_cast<unsigned char>(' ')].size())) {
     text_.Cost().SolveWords(layout_, true, costs_, nullptr);
     presses_ = text_.Cost().Combine(layout_, costs_);
+    chain_.Build(costs_);
     redo_.assign(text_.Cost().Words().size(), false);
     nodes_ = pool_.TrieNodes();
   }
@@ -174,12 +260,16 @@ class TWordClimber {
     for (int w : touched_) text_.RefreshWord(w);
     text_.Cost().SolveWords(layout_, true, costs_, &redo_);
     for (int w : touched_) redo_[w] = false;
-    const long long presses = touched_.empty() ? presses_ : text_.Cost().Combine(layout_, costs_);
+    // A change to words that fill much of the text is counted over the whole text; others in the chain.
+    const bool wide = chain_.Occurrences(touched_) * 16 > text_.Cost().Sequence().size();
+    if (!wide) chain_.Update(touched_, costs_);
+    const long long presses = touched_.empty() ? presses_ : wide ? text_.Cost().Combine(layout_, costs_) : chain_.Total(costs_);
     ++tried;
     const double gain = double(presses_ - presses) * (adding ? 1 : -1);  // presses the word saves
     if (adding ? gain > wordPrice_ : gain < wordPrice_) {
       presses_ = presses;
       nodes_ += adding ? static_cast<long long>(pool_.Word(id).size()) : 0;  // a bound; removals keep it
+      if (wide) chain_.Update(touched_, costs_);
       return true;
     }
     pool_.Set(id, !adding);
@@ -188,6 +278,7 @@ class TWordClimber {
       std::copy(saved_.begin() + k * block, saved_.begin() + (k + 1) * block, costs_.begin() + w * block);
       text_.OptionsOf(w) = std::move(savedOptions_[k]);
     }
+    if (!wide) chain_.Update(touched_, costs_);
     return false;
   }
 
@@ -207,6 +298,7 @@ class TWordClimber {
   std::vector<char> seen_;
   std::vector<int> saved_;
   std::vector<WordListIndex::Options> savedOptions_;
+  TCostChain chain_;
 };
 
 struct Choice {
@@ -236,7 +328,11 @@ int RunDictionarySearch(const AnsiString& training, const AnsiString& validation
     long id = pool.Find(train.Cost().Words()[w]);
     if (id < 0) continue;
     used[id] = 1;
-    if (counts[w] >= settings.minCount) pool.Set(static_cast<std::size_t>(id), true);
+    if (settings.startWords.empty() && counts[w] >= settings.minCount) pool.Set(static_cast<std::size_t>(id), true);
+  }
+  for (const AnsiString& word : settings.startWords) {
+    long id = pool.Find(word);
+    if (id >= 0 && used[id]) pool.Set(static_cast<std::size_t>(id), true);
   }
   std::vector<std::size_t> order;
   for (std::size_t id = 0; id < pool.Size(); ++id)
@@ -295,6 +391,9 @@ int RunDictionarySearch(const AnsiString& training, const AnsiString& validation
         err << text << std::endl;
       }
     }
+    // The running count must still be the full one: a fault of the shortcuts shows here, not in a file.
+    if (climber.Presses() != train.Cost().Presses(layout, true))
+      throw CostError("the running count of the dictionary search drifted from the full count", 1);
     measure("after the words");
     // The layout with this dictionary, for the rest of the round.
     train.Refresh();

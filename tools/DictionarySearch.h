@@ -67,6 +67,7 @@ struct ChoiceSettings {
   double seconds = 300;   // the whole search
   int rounds = 4;         // dictionary passes, each followed by a layout anneal
   int minCount = 2;       // the first dictionary: the pool's words seen this often in the training text
+  std::vector<AnsiString> startWords;  // or, when not empty, these words of the pool (to go on from a choice)
   double wordPrice = 1;   // presses on the training text a word must save to stay
 };
 
