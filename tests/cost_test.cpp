@@ -295,6 +295,9 @@ TEST_F(CostTest, BadInputIsAClearMessageAndAnExitCode) {
   dir.Write("empty.txt", "");
   dir.Write("noletters.txt", "123 !!! abc\n");
   dir.Write("broken.txt", "ма\xff\xfe\n");
+  std::string fifty;
+  for (int line = 0; line < 50; ++line) fifty += "мама мыла раму\n";
+  dir.Write("fifty.txt", fifty);  // with --every 2, lines 41..50 are the validation part
   std::filesystem::create_directory(dir.Path() / "sub");
   const BadCase kBad[] = {
       {{"@missing.inf", "@dict.txt", "@text.txt"}, 1, "missing.inf", "a missing layouts file"},
@@ -312,6 +315,11 @@ TEST_F(CostTest, BadInputIsAClearMessageAndAnExitCode) {
       {{"--frobnicate", "@good.inf", "@dict.txt", "@text.txt"}, 2, "--frobnicate", "an unknown option"},
       {{"--top", "many", "@good.inf", "@dict.txt", "@text.txt"}, 2, "many", "a number that is not one"},
       {{"--top"}, 2, "--top", "an option without its value"},
+      {{"--choose", "--words", "@w.txt", "@dict.txt", "@text.txt"}, 2, "--out", "a choice with nowhere to write the layouts"},
+      {{"--choose", "--every", "2", "--out", "@o.inf", "--words", "@w.txt", "@noletters.txt", "@fifty.txt"}, 1, "noletters.txt",
+       "candidates without one lower-case Russian word"},
+      {{"--choose", "--out", "@o.inf", "--words", "@w.txt", "@dict.txt", "@text.txt"}, 1, "validation",
+       "a text too short to keep a validation part apart"},
   };
   for (const BadCase& c : kBad) {
     SCOPED_TRACE(c.why);

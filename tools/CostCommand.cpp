@@ -14,6 +14,7 @@
 const char* const CostUsage =
     "usage: fivekeys-cost [options] LAYOUTS DICTIONARY TEXT...\n"
     "       fivekeys-cost --optimize [options] DICTIONARY TEXT...\n"
+    "       fivekeys-cost --choose [options] CANDIDATES TEXT...\n"
     "Counts the fewest presses (arrows and Enter) that type the texts on the layouts file, letter by\n"
     "letter and with the word list. Files are UTF-8 unless --cp1251; the dictionary is the program's\n"
     "code page 1251 word list.\n"
@@ -27,7 +28,6 @@ const char* const CostUsage =
     "  --minutes M    how long to search (5)      --threads T  searches side by side (2)\n"
     "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n"
     "  --start FILE   go on from this layouts file's first layout, cooler\n"
-    "       fivekeys-cost --choose [options] CANDIDATES TEXT...\n"
     "--choose picks a dictionary from the candidate words (one a line) and a layout with it, for the folded\n"
     "texts; every --every'th block of 40 lines of each text is kept apart to validate the choice. It writes\n"
     "the layouts to --out FILE and the dictionary to --words FILE; --minutes, --threads, --seed, --start and\n"
