@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev
-  hunspell-ru fortunes-ru
+  hunspell-ru hunspell-tools fortunes-ru debian-faq-ru
   libxtst-dev libxcb1-dev
   xvfb xauth xdotool imagemagick
   qt6-wayland sway wtype grim

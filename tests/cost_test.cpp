@@ -3,12 +3,15 @@
 // cheapest presses through the real program, which must type exactly the text.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <sstream>
 
 #include "Alphabet.h"
 #include "Ansi.h"
 #include "CostCommand.h"
 #include "CostReport.h"
+#include "DictionarySearch.h"
 #include "KeyboardGraph.h"
 #include "LayoutSearch.h"
 #include "ProgramFixture.h"
@@ -145,6 +148,135 @@ TEST_F(CostTest, FastSearchCountAgreesWithTheFullCount) {
     }
 }
 
+// ---- The dictionary chosen for typing ----
+
+// A pool with more than a listing's worth of words under one prefix, words that are prefixes of others,
+// ё beside е and a hyphenated word.
+std::vector<AnsiString> TestPool() {
+  std::vector<AnsiString> pool;
+  for (const char* w : {"по", "пол", "поле", "полем", "полемика", "поля", "пора", "порой", "ёж", "еж", "ежи", "ежиха",
+                        "кто", "кто-то", "кто-нибудь", "мама", "мамы"})
+    pool.push_back(Ansi(w));
+  // 6 × 6 × 4 words "по" + three letters: more than a listing holds, so "пол…" is listed under "по" no more.
+  const char* const letters[] = {"а", "б", "в", "г", "д", "е"};
+  for (const char* a : letters)
+    for (const char* b : letters)
+      for (int c = 0; c < 4; ++c) pool.push_back(Ansi(std::string("по") + a + b + letters[c]));
+  return pool;
+}
+
+const char* const kPoolRuns[] = {"полемика", "полем", "поле", "по", "порой", "ежиха", "ёж", "кто-то", "кто-нибудь", "мамы",
+                                 "поааа", "поабвг", "поедв", "поеега"};
+
+// The search lists a dictionary's words from its pool; the program's own listing decides what is right.
+TEST_F(CostTest, PoolListingAgreesWithTheProgramsList) {
+  TPoolListing pool(TestPool());
+  std::mt19937 random(5);
+  for (int round = 0; round < 6; ++round) {
+    // Round 0 holds every word; later rounds a random part, so that ranks and the limit of 100 move.
+    std::string dictionary;
+    for (std::size_t id = 0; id < pool.Size(); ++id) {
+      pool.Set(id, round == 0 || random() % 3 != 0);
+      if (pool.Holds(id)) dictionary += Utf8(pool.Word(id)) + "\n";
+    }
+    Dictionary(dictionary);
+    WordListIndex list;
+    for (const char* run : kPoolRuns) {
+      SCOPED_TRACE(std::string(run) + ", round " + std::to_string(round));
+      const WordListIndex::Options& want = list.For(Ansi(run));
+      const WordListIndex::Options got = pool.OptionsFor(Ansi(run));
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(got[i].size(), want[i].size()) << "prefix length " << i;
+        for (std::size_t k = 0; k < want[i].size(); ++k) {
+          EXPECT_EQ(got[i][k].length, want[i][k].length);
+          EXPECT_EQ(got[i][k].item, want[i][k].item);
+          EXPECT_EQ(got[i][k].asListed, want[i][k].asListed);
+          EXPECT_EQ(got[i][k].upper, want[i][k].upper);
+        }
+      }
+    }
+    EXPECT_EQ(pool.TrieNodes(), NodeCount - 1) << "round " << round;  // NodeCount is the next id
+  }
+}
+
+// Adding or removing a word must name every prefix under which some run's options change; the search
+// solves again only the words below those prefixes.
+TEST_F(CostTest, PoolChangeNamesEveryPrefixItAffects) {
+  TPoolListing pool(TestPool());
+  for (std::size_t id = 0; id < pool.Size(); ++id) pool.Set(id, id % 4 != 1);
+  for (std::size_t id = 0; id < pool.Size(); ++id) {
+    std::vector<std::string> prefixes;
+    pool.ChangedPrefixes(id, [&](const std::string& p) { prefixes.push_back(p); });
+    std::vector<WordListIndex::Options> before;
+    for (const char* run : kPoolRuns) before.push_back(pool.OptionsFor(Ansi(run)));
+    pool.Set(id, !pool.Holds(id));
+    for (std::size_t r = 0; r < std::size(kPoolRuns); ++r) {
+      const WordListIndex::Options after = pool.OptionsFor(Ansi(kPoolRuns[r]));
+      bool same = after.size() == before[r].size();
+      for (std::size_t i = 0; same && i < after.size(); ++i) {
+        same = after[i].size() == before[r][i].size();
+        for (std::size_t k = 0; same && k < after[i].size(); ++k)
+          same = after[i][k].item == before[r][i][k].item && after[i][k].length == before[r][i][k].length;
+      }
+      if (same) continue;
+      const std::string key = TPoolListing::Key(Ansi(kPoolRuns[r]));
+      bool named = false;
+      for (const std::string& p : prefixes) named |= key.compare(0, p.size(), p) == 0 && key.size() > p.size();
+      EXPECT_TRUE(named) << Utf8(pool.Word(id)) << " changes the options of " << kPoolRuns[r];
+    }
+    pool.Set(id, !pool.Holds(id));
+  }
+}
+
+// A short search: it keeps words that save presses, writes a dictionary of candidates only and a layouts
+// file, both of which the program loads, and the text costs fewer presses with that dictionary.
+TEST_F(CostTest, ChosenDictionaryLowersTheCostAndLoads) {
+  // Frequent long words, and many rare ones that share no first letter with them: the search counts a
+  // change to those through its shortcut, not over the whole text.
+  std::string text, candidateWords = "достопримечательность\nдостопримечательности\nперпендикулярно\n"
+                                     "электрификация\nМосква\nмама\nзамок\n";
+  const char* const syllables[] = {"ба", "ве", "го", "ду", "жи", "зо"};
+  const char* const firsts[] = {"хро", "цро", "шро", "щро", "фро", "юро"};
+  for (int line = 0; line < 240; ++line) {
+    const std::string rare = std::string(firsts[line % 6]) + syllables[line / 6 % 6] + syllables[line / 36 % 6] +
+                             syllables[line % 5];
+    text += rare + (line % 3 ? " достопримечательность перпендикулярно мама\n" : " электрификация достопримечательности мыла\n");
+    candidateWords += rare + "\n";
+  }
+  std::string textPath = dir.Write("text.txt", text);
+  std::string candidates = dir.Write("candidates.txt", candidateWords);
+  std::string layouts = (dir.Path() / "found.inf").string(), words = (dir.Path() / "words.txt").string();
+  std::ostringstream sink, progress;
+  // Three spaces: the text's count runs over three ways through each word.
+  std::string start = dir.Write("start.inf", TwoLayouts("о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", 7));
+  ASSERT_EQ(RunCostCommand({"--choose", "--seconds", "2", "--rounds", "1", "--threads", "1", "--min-count", "1000",
+                            "--every", "3", "--start", start, "--out", layouts, "--words", words, candidates, textPath},
+                           sink, progress),
+            0)
+      << progress.str();
+  EXPECT_NE(progress.str().find("chosen by validation"), std::string::npos) << progress.str();
+
+  const std::string chosen = Utf8(ReadWholeFile(words));
+  EXPECT_NE(chosen.find("достопримечательность\n"), std::string::npos) << chosen;
+  EXPECT_EQ(chosen.find("Москва"), std::string::npos) << "only lower-case forms are candidates";
+  EXPECT_EQ(chosen.find("замок"), std::string::npos) << "a word the text never uses saves nothing";
+  EXPECT_NE(chosen.find("ро"), std::string::npos) << "long rare words save presses too";
+
+  KeyboardGraph k = Keyboard(ReadWholeFile(layouts));
+  ASSERT_EQ(k.layouts.size(), 2u);
+  AnsiString folded = FoldText(Ansi(text));
+  Dictionary("");
+  WordListIndex none;
+  const long long without = TypingCost(k, &none).Run(folded, false).presses;
+  ClearDictionary();
+  LoadDictionary(words.c_str());
+  EXPECT_EQ(DictionaryLinesLeftOut, 0);
+  EXPECT_GT(WordCount, 0);
+  WordListIndex list;
+  EXPECT_LT(TypingCost(k, &list).Run(folded, false).presses, without);
+}
+
 // ---- The command and bad input ----
 
 struct BadCase {
@@ -163,6 +295,9 @@ TEST_F(CostTest, BadInputIsAClearMessageAndAnExitCode) {
   dir.Write("empty.txt", "");
   dir.Write("noletters.txt", "123 !!! abc\n");
   dir.Write("broken.txt", "ма\xff\xfe\n");
+  std::string fifty;
+  for (int line = 0; line < 50; ++line) fifty += "мама мыла раму\n";
+  dir.Write("fifty.txt", fifty);  // with --every 2, lines 41..50 are the validation part
   std::filesystem::create_directory(dir.Path() / "sub");
   const BadCase kBad[] = {
       {{"@missing.inf", "@dict.txt", "@text.txt"}, 1, "missing.inf", "a missing layouts file"},
@@ -180,6 +315,11 @@ TEST_F(CostTest, BadInputIsAClearMessageAndAnExitCode) {
       {{"--frobnicate", "@good.inf", "@dict.txt", "@text.txt"}, 2, "--frobnicate", "an unknown option"},
       {{"--top", "many", "@good.inf", "@dict.txt", "@text.txt"}, 2, "many", "a number that is not one"},
       {{"--top"}, 2, "--top", "an option without its value"},
+      {{"--choose", "--words", "@w.txt", "@dict.txt", "@text.txt"}, 2, "--out", "a choice with nowhere to write the layouts"},
+      {{"--choose", "--every", "2", "--out", "@o.inf", "--words", "@w.txt", "@noletters.txt", "@fifty.txt"}, 1, "noletters.txt",
+       "candidates without one lower-case Russian word"},
+      {{"--choose", "--out", "@o.inf", "--words", "@w.txt", "@dict.txt", "@text.txt"}, 1, "validation",
+       "a text too short to keep a validation part apart"},
   };
   for (const BadCase& c : kBad) {
     SCOPED_TRACE(c.why);

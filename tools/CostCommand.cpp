@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "Alphabet.h"
+#include "CostOutput.h"
 #include "CostReport.h"
+#include "DictionarySearch.h"
 #include "KeyboardGraph.h"
 #include "LayoutSearch.h"
 #include "Trie.h"
@@ -12,6 +14,7 @@
 const char* const CostUsage =
     "usage: fivekeys-cost [options] LAYOUTS DICTIONARY TEXT...\n"
     "       fivekeys-cost --optimize [options] DICTIONARY TEXT...\n"
+    "       fivekeys-cost --choose [options] CANDIDATES TEXT...\n"
     "Counts the fewest presses (arrows and Enter) that type the texts on the layouts file, letter by\n"
     "letter and with the word list. Files are UTF-8 unless --cp1251; the dictionary is the program's\n"
     "code page 1251 word list.\n"
@@ -24,12 +27,24 @@ const char* const CostUsage =
     "--optimize searches a layout for the folded texts and writes it (to --out FILE, default stdout):\n"
     "  --minutes M    how long to search (5)      --threads T  searches side by side (2)\n"
     "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n"
-    "  --start FILE   go on from this layouts file's first layout, cooler\n";
+    "  --start FILE   go on from this layouts file's first layout, cooler\n"
+    "--choose picks a dictionary from the candidate words (one a line) and a layout with it, for the folded\n"
+    "texts; every --every'th block of 40 lines of each text is kept apart to validate the choice. It writes\n"
+    "the layouts to --out FILE and the dictionary to --words FILE; --minutes, --threads, --seed, --start and\n"
+    "--max-keys as above, and:\n"
+    "  --seconds S    how long to search, in seconds instead of minutes\n"
+    "  --rounds R     dictionary passes, each followed by a layout anneal (4)\n"
+    "  --min-count C  the first dictionary: candidates the training text uses C times or more (2)\n"
+    "  --start-words FILE  or the candidates that this dictionary (code page 1251) holds\n"
+    "  --price P      presses on the training text a word must save to be kept (1)\n"
+    "  --every N      validation blocks: every N'th (5)\n";
 
 namespace {
 struct Options {
-  bool fold = false, cp1251 = false, json = false, keys = false, optimize = false;
-  std::string svg, out;
+  bool fold = false, cp1251 = false, json = false, keys = false, optimize = false, choose = false;
+  std::string svg, out, words, startWords;
+  int every = 5, seconds = -1;
+  ChoiceSettings choice;
   int top = 10;
   SearchSettings search;
   std::vector<std::string> files;
@@ -65,6 +80,14 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--json") o.json = true;
     else if (a == "--keys") o.keys = true;
     else if (a == "--optimize") o.optimize = true;
+    else if (a == "--choose") o.choose = true;
+    else if (a == "--words") o.words = StringArg(args, i);
+    else if (a == "--start-words") o.startWords = StringArg(args, i);
+    else if (a == "--rounds") o.choice.rounds = NumberArg(args, i, 1, 100);
+    else if (a == "--min-count") o.choice.minCount = NumberArg(args, i, 1, 1000000);
+    else if (a == "--price") o.choice.wordPrice = NumberArg(args, i, 0, 1000000);
+    else if (a == "--seconds") o.seconds = NumberArg(args, i, 0, 36000);
+    else if (a == "--every") o.every = NumberArg(args, i, 2, 1000);
     else if (a == "--svg") o.svg = StringArg(args, i);
     else if (a == "--out") o.out = StringArg(args, i);
     else if (a == "--start") o.search.start = StringArg(args, i);
@@ -77,8 +100,10 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a.size() > 1 && a[0] == '-') throw CostError("unknown option " + a + "\n" + CostUsage, 2);
     else o.files.push_back(a);
   }
-  std::size_t need = o.optimize ? 2 : 3;
+  std::size_t need = o.optimize || o.choose ? 2 : 3;
   if (o.files.size() < need) throw CostError(std::string("too few files\n") + CostUsage, 2);
+  if (o.choose && (o.out.empty() || o.words.empty()))
+    throw CostError(std::string("--choose writes two files: give --out and --words\n") + CostUsage, 2);
   return o;
 }
 
@@ -102,6 +127,52 @@ AnsiString LoadTexts(const Options& o, std::size_t first) {
     all += part;
   }
   return all;
+}
+
+// The candidate words: each line a word of lower-case letters with at least one letter of case; any
+// other line (a name in capitals, a character the code page lacks) is left out.
+std::vector<AnsiString> LoadCandidates(const Options& o) {
+  const std::string& path = o.files[0];
+  std::string raw = ReadWholeFile(path);
+  std::vector<AnsiString> words;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t end = raw.find('\n', start);
+    if (end == std::string::npos) end = raw.size();
+    std::string line = raw.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    SourceText word = DecodeText(line, o.cp1251, path);
+    bool fits = word.lost == 0 && !word.bytes.empty(), cased = false;
+    for (char c : word.bytes) {
+      unsigned char b = static_cast<unsigned char>(c);
+      fits &= IsLetter(b) && ToLower(b) == b;
+      cased |= b != kHyphen;
+    }
+    if (fits && cased) words.push_back(word.bytes);
+  }
+  if (words.empty()) throw CostError(path + ": no candidate words (lower-case Russian words, one a line)", 1);
+  return words;
+}
+
+// The texts split for --choose: every every'th block of 40 lines goes to validation, the rest to training.
+void LoadSplitTexts(const Options& o, AnsiString& training, AnsiString& validation) {
+  constexpr int kBlockLines = 40;
+  for (std::size_t i = 1; i < o.files.size(); ++i) {
+    SourceText text = DecodeText(ReadWholeFile(o.files[i]), o.cp1251, o.files[i]);
+    AnsiString parts[2];
+    long line = 0;
+    for (std::size_t at = 0; at < text.bytes.size();) {
+      std::size_t end = text.bytes.find('\n', at);
+      end = end == AnsiString::npos ? text.bytes.size() : end + 1;
+      parts[(line++ / kBlockLines) % o.every == o.every - 1] += text.bytes.substr(at, end - at);
+      at = end;
+    }
+    training += FoldText(parts[0]);
+    validation += FoldText(parts[1]);
+  }
+  if (training.empty() || validation.empty())
+    throw CostError("the texts are too short to keep a validation part apart: no words on one side", 1);
 }
 
 int Measure(const Options& o, std::ostream& out, std::ostream& err) {
@@ -148,6 +219,19 @@ int RunCostCommand(const std::vector<std::string>& args, std::ostream& out, std:
   }
   Options o = Parse(args);
   BuildAlphabet();
+  if (o.choose) {
+    AnsiString training, validation;
+    LoadSplitTexts(o, training, validation);
+    o.choice.layout = o.search;
+    o.choice.seconds = o.seconds >= 0 ? o.seconds : o.search.minutes * 60.0;
+    if (!o.startWords.empty()) {
+      Options given = o;
+      given.files = {o.startWords};
+      given.cp1251 = true;
+      o.choice.startWords = LoadCandidates(given);
+    }
+    return RunDictionarySearch(training, validation, LoadCandidates(o), o.choice, o.out, o.words, err);
+  }
   if (!o.optimize) return Measure(o, out, err);
   Options training = o;
   training.fold = true;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "CostReport.h"
+#include "CostOutput.h"
 
 namespace {
 std::string Fixed(double v, int digits) {

@@ -1,5 +1,5 @@
 // What the typing-cost tool tells: the figures of a text on a keyboard, where the presses fall, the
-// busiest moves and the dearest words; as text, as JSON, and as a heat-map picture (SVG) of each layout.
+// busiest moves and the dearest words, and the replay of the cheapest presses that gives them.
 #pragma once
 
 #include <functional>
@@ -49,9 +49,3 @@ struct CostReport {
 // `letters` is the letter-by-letter run, `withList` the run with the list and its path.
 CostReport MakeReport(const KeyboardGraph& keyboard, const KeyboardState& start, const CostRun& letters,
                       const CostRun& withList, std::size_t top);
-
-void PrintText(std::ostream& out, const CostReport& report, const KeyboardGraph& keyboard);
-void PrintJson(std::ostream& out, const CostReport& report, const KeyboardGraph& keyboard);
-// One picture of every layout that took presses, stacked: keys shaded by their presses, the busiest
-// moves drawn as arrows.
-std::string HeatMapSvg(const CostReport& report, const KeyboardGraph& keyboard);

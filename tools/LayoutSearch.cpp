@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -68,6 +69,8 @@ FoldedCost::FoldedCost(const AnsiString& foldedText, const WordListIndex& list) 
   characters_ = static_cast<long long>(foldedText.size());
 }
 
+FoldedCost::FoldedCost(const AnsiString& foldedText) : FoldedCost(foldedText, WordListIndex()) {}
+
 long long FoldedCost::Presses(const LayoutGraph& g, bool useList) const {
   std::vector<int> costs;
   SolveWords(g, useList, costs, nullptr);
@@ -98,16 +101,15 @@ void FoldedCost::SolveWords(const LayoutGraph& g, bool useList, std::vector<int>
         const Ways& from = at[pos];
         for (int k = 0; k < from.count; ++k) {
           const Way& way = from.way[k];
-          for (int key : keys) at[pos + 1].Keep(key, way.cost + g.Dist(way.cell, key) + 1);
+          for (int key : keys) at[pos + 1].Keep(key, way.cost + KeyCost(g, way.cell, key));
           if (!options || pos >= options->size() || (*options)[pos].empty()) continue;
-          const int listCost = way.cost + g.Dist(way.cell, g.wordsKey) + 2;
           for (const WordListIndex::Option& o : (*options)[pos])
-            if (o.asListed) at[o.length].Keep(g.wordsKey, listCost + o.item);
+            if (o.asListed) at[o.length].Keep(g.wordsKey, way.cost + ListCost(g, way.cell, o.item));
         }
       }
       const Ways& last = at[word.size()];
       for (int k = 0; k < last.count; ++k)
-        for (int x = 0; x < s; ++x) out[x] = std::min(out[x], last.way[k].cost + g.Dist(last.way[k].cell, spaces[x]) + 1);
+        for (int x = 0; x < s; ++x) out[x] = std::min(out[x], last.way[k].cost + KeyCost(g, last.way[k].cell, spaces[x]));
     }
   }
 }
@@ -140,9 +142,7 @@ std::string LayoutFileText(const AnsiString& keys, int cols) {
 // ---- The search ----
 
 namespace {
-struct Candidate {
-  AnsiString keys;  // lower case, every letter, the hyphen and the space at least once
-  int cols = 11;
+struct Candidate : KeyLine {
   double kspc = 1e9;
   std::vector<int> costs;  // FoldedCost::SolveWords of this candidate
 };
@@ -152,56 +152,64 @@ std::uint64_t Bit(char c) {
   return std::uint64_t{1} << (c == ' ' ? kSpaceBit : LetterIndex(static_cast<unsigned char>(c)));
 }
 
-// The grid of each (column count, key count), read off the program's keyboard.
-class TGeometries {
- public:
-  explicit TGeometries(const SearchSettings& s) : settings_(s) {
-    char path[] = "/tmp/fivekeys-cost-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) throw CostError("cannot make a temporary layouts file in /tmp", 1);
-    close(fd);
-    for (int cols = s.minCols; cols <= s.maxCols; ++cols)
-      for (int length = kAlphabetSize; length <= s.maxKeys; ++length) {
-        std::ofstream(path, std::ios::binary) << LayoutFileText(AnsiString(length, ' '), cols);
-        std::string error;
-        KeyboardGraph k = ProbeKeyboard(path, error);
-        if (!error.empty()) {
-          unlink(path);
-          throw CostError("a searched layout does not build: " + error, 1);
-        }
-        graphs_[{cols, length}] = k.layouts[0];
-        frameWidth = k.frameWidth;
-        frameHeight = k.frameHeight;
-      }
-    unlink(path);
-  }
-
-  // The layout graph of a candidate: the grid of its size, its characters on cells 0..length-1.
-  void Fill(const Candidate& c, LayoutGraph& g) const {
-    g = graphs_.at({c.cols, static_cast<int>(c.keys.size())});
-    for (auto& keys : g.charKeys) keys.clear();
-    for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      g.keys[i].ch = static_cast<unsigned char>(c.keys[i]);
-      g.charKeys[static_cast<unsigned char>(c.keys[i])].push_back(static_cast<std::int16_t>(i));
-    }
-  }
-
-  static constexpr int kAlphabetSize = kLetterCount + 2;  // the letters, the hyphen, the space
-  int frameWidth = 0, frameHeight = 0;                    // the keyboard frame's
-
- private:
-  SearchSettings settings_;
-  std::map<std::pair<int, int>, LayoutGraph> graphs_;
-};
+constexpr int kAlphabetSize = kLetterCount + 2;  // the letters, the hyphen, the space
 
 AnsiString Symbols() {
   AnsiString s(reinterpret_cast<const char*>(Alphabet), kLetterCount);
   return s + "- ";
 }
 
+// A private file for the probes, removed however the probing ends.
+class TProbeFile {
+ public:
+  TProbeFile() {
+    const char* dir = std::getenv("TMPDIR");
+    path_ = std::string(dir && *dir ? dir : "/tmp") + "/fivekeys-cost-XXXXXX";
+    int fd = mkstemp(path_.data());
+    if (fd < 0) throw CostError("cannot make a temporary layouts file in " + path_, 1);
+    close(fd);
+  }
+  ~TProbeFile() { unlink(path_.c_str()); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+}  // namespace
+
+LayoutGrids::LayoutGrids(const SearchSettings& s) {
+  TProbeFile probe;
+  for (int cols = s.minCols; cols <= s.maxCols; ++cols)
+    for (int length = kAlphabetSize; length <= s.maxKeys; ++length) {
+      std::ofstream(probe.Path(), std::ios::binary) << LayoutFileText(AnsiString(length, ' '), cols);
+      std::string error;
+      KeyboardGraph k = ProbeKeyboard(probe.Path(), error);
+      if (!error.empty()) throw CostError("a searched layout does not build: " + error, 1);
+      graphs_[{cols, length}] = k.layouts[0];
+      frameWidth = k.frameWidth;
+      frameHeight = k.frameHeight;
+    }
+}
+
+void LayoutGrids::Fill(const KeyLine& c, LayoutGraph& g) const {
+  g = graphs_.at({c.cols, static_cast<int>(c.keys.size())});
+  for (auto& keys : g.charKeys) keys.clear();
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    g.keys[i].ch = static_cast<unsigned char>(c.keys[i]);
+    g.charKeys[static_cast<unsigned char>(c.keys[i])].push_back(static_cast<std::int16_t>(i));
+  }
+}
+
+double LineKspc(const LayoutGrids& grids, const FoldedCost& cost, const KeyLine& line) {
+  LayoutGraph g;
+  grids.Fill(line, g);
+  return double(cost.Presses(g, true)) / cost.Characters();
+}
+
+namespace {
 class TAnnealer {
  public:
-  TAnnealer(const TGeometries& geometries, const FoldedCost& cost, const SearchSettings& settings, int thread)
+  TAnnealer(const LayoutGrids& geometries, const FoldedCost& cost, const SearchSettings& settings, int thread)
       : geometries_(geometries), cost_(cost), settings_(settings), random_(settings.seed * 7919 + thread) {}
 
   // Scores `c`; when it is `from` with a few keys changed, only the words that use them are solved again.
@@ -251,8 +259,8 @@ class TAnnealer {
     return n;
   }
 
-  // Anneals from `start` until `deadline`; calls `report` now and then.
-  Candidate Run(Candidate start, std::chrono::steady_clock::time_point deadline,
+  // Anneals from `start` until `deadline`, from temperature `hot` down; calls `report` now and then.
+  Candidate Run(Candidate start, std::chrono::steady_clock::time_point deadline, double hot,
                 const std::function<void(const Candidate&, const Candidate&, double)>& report) {
     auto begin = std::chrono::steady_clock::now();
     const double total = std::chrono::duration<double>(deadline - begin).count();
@@ -260,7 +268,7 @@ class TAnnealer {
     Score(now);
     best = now;
     auto lastReport = begin;
-    const double hot = settings_.start.empty() ? 0.03 : 0.0015, cold = 0.0002;  // presses per character
+    const double cold = std::min(hot, 0.0002);  // presses per character
     for (;;) {
       auto t = std::chrono::steady_clock::now();
       double done = total > 0 ? std::chrono::duration<double>(t - begin).count() / total : 1;
@@ -283,7 +291,7 @@ class TAnnealer {
   long long evaluated = 0;
 
  private:
-  const TGeometries& geometries_;
+  const LayoutGrids& geometries_;
   const FoldedCost& cost_;
   SearchSettings settings_;
   std::mt19937 random_;
@@ -299,50 +307,20 @@ Candidate RandomStart(const SearchSettings& settings, int thread) {
   c.cols = 7;
   return c;
 }
-}  // namespace
 
-int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings, const std::string& outPath,
-                    std::ostream& out, std::ostream& err) {
-  auto started = std::chrono::steady_clock::now();
-  WordListIndex list;
-  {
-    FoldedCost words(foldedText, list);  // only for its distinct words
-    for (const AnsiString& w : words.Words()) list.For(w);
-  }
-  FoldedCost cost(foldedText, list);
-  err << "fivekeys-cost: " << cost.Words().size() << " distinct words, " << cost.Characters()
-      << " characters; reading the grids..." << std::endl;
-  TGeometries geometries(settings);
-
-  Candidate example;  // the shipped alphabetical layout
-  example.keys = Symbols();
-  example.cols = 11;
-  TAnnealer(geometries, cost, settings, 0).Score(example);
-  err << "fivekeys-cost: the alphabetical 11-column layout costs " << example.kspc
-      << " presses per character with the word list" << std::endl;
-
-  Candidate given;
-  if (!settings.start.empty()) {
-    LayoutFile file = ReadLayoutFile(settings.start, geometries.frameWidth, geometries.frameHeight);
-    if (!file.error.empty() || file.layouts.empty()) throw CostError(settings.start + ": not a layouts file to start from", 1);
-    given.keys = file.layouts[0].keys;
-    given.cols = file.layouts[0].cols;
-    for (char c : Symbols())
-      if (given.keys.find(c) == AnsiString::npos || given.cols < settings.minCols || given.cols > settings.maxCols ||
-          given.keys.size() > static_cast<std::size_t>(settings.maxKeys) || given.keys.size() < Symbols().size())
-        throw CostError(settings.start + ": its first layout is not a lower-case key line the search can go on from", 1);
-  }
-
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.minutes * 60);
-  std::vector<Candidate> results(settings.threads);
-  std::vector<long long> evaluated(settings.threads);
+// Runs one annealer per thread from the given starts until `deadline`; the best of them.
+Candidate AnnealSideBySide(const LayoutGrids& grids, const FoldedCost& cost, const std::vector<Candidate>& starts,
+                           std::chrono::steady_clock::time_point deadline, double hot, const SearchSettings& settings,
+                           std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<Candidate> results(starts.size());
+  std::vector<long long> evaluated(starts.size());
   std::mutex print;
   std::vector<std::thread> threads;
-  for (int t = 0; t < settings.threads; ++t)
+  for (int t = 0; t < static_cast<int>(starts.size()); ++t)
     threads.emplace_back([&, t] {
-      TAnnealer annealer(geometries, cost, settings, t);
-      Candidate start = !given.keys.empty() ? given : t == 0 ? example : RandomStart(settings, t);
-      results[t] = annealer.Run(start, deadline,
+      TAnnealer annealer(grids, cost, settings, t);
+      results[t] = annealer.Run(starts[t], deadline, hot,
                                 [&](const Candidate& now, const Candidate& best, double temperature) {
                                   std::lock_guard<std::mutex> lock(print);
                                   auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
@@ -362,6 +340,66 @@ int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings
   for (long long n : evaluated) tried += n;
   err << "fivekeys-cost: " << tried << " layouts tried; best " << best.kspc << " presses per character with the word list, "
       << best.cols << " columns, " << best.keys.size() << " keys: \"" << Utf8(best.keys) << "\"" << std::endl;
+  return best;
+}
+}  // namespace
+
+KeyLine ExampleLine() {
+  KeyLine line;
+  line.keys = Symbols();
+  line.cols = 11;
+  return line;
+}
+
+KeyLine ReadStartLine(const std::string& path, const LayoutGrids& grids, const SearchSettings& settings) {
+  LayoutFile file = ReadLayoutFile(path, grids.frameWidth, grids.frameHeight);
+  if (!file.error.empty() || file.layouts.empty()) throw CostError(path + ": not a layouts file to start from", 1);
+  KeyLine given;
+  given.keys = file.layouts[0].keys;
+  given.cols = file.layouts[0].cols;
+  for (char c : Symbols())
+    if (given.keys.find(c) == AnsiString::npos || given.cols < settings.minCols || given.cols > settings.maxCols ||
+        given.keys.size() > static_cast<std::size_t>(settings.maxKeys) || given.keys.size() < Symbols().size())
+      throw CostError(path + ": its first layout is not a lower-case key line the search can go on from", 1);
+  return given;
+}
+
+KeyLine AnnealLayout(const LayoutGrids& grids, const FoldedCost& cost, const KeyLine& start, double seconds,
+                     double hot, const SearchSettings& settings, std::ostream& err) {
+  Candidate from;
+  static_cast<KeyLine&>(from) = start;
+  std::vector<Candidate> starts(settings.threads, from);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  return AnnealSideBySide(grids, cost, starts, deadline, hot, settings, err);
+}
+
+int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings, const std::string& outPath,
+                    std::ostream& out, std::ostream& err) {
+  WordListIndex list;
+  {
+    FoldedCost words(foldedText, list);  // only for its distinct words
+    for (const AnsiString& w : words.Words()) list.For(w);
+  }
+  FoldedCost cost(foldedText, list);
+  err << "fivekeys-cost: " << cost.Words().size() << " distinct words, " << cost.Characters()
+      << " characters; reading the grids..." << std::endl;
+  LayoutGrids grids(settings);
+
+  Candidate example;  // the shipped alphabetical layout
+  static_cast<KeyLine&>(example) = ExampleLine();
+  TAnnealer(grids, cost, settings, 0).Score(example);
+  err << "fivekeys-cost: the alphabetical 11-column layout costs " << example.kspc
+      << " presses per character with the word list" << std::endl;
+
+  Candidate given;
+  if (!settings.start.empty()) static_cast<KeyLine&>(given) = ReadStartLine(settings.start, grids, settings);
+
+  std::vector<Candidate> starts;
+  for (int t = 0; t < settings.threads; ++t)
+    starts.push_back(!given.keys.empty() ? given : t == 0 ? example : RandomStart(settings, t));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.minutes * 60);
+  const double hot = settings.start.empty() ? 0.03 : 0.0015;  // presses per character
+  const Candidate best = AnnealSideBySide(grids, cost, starts, deadline, hot, settings, err);
   std::string file = LayoutFileText(best.keys, best.cols);
   if (outPath.empty()) {
     out << file;

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ class FoldedCost {
  public:
   // `list` must already hold the options of every word of the text (WordListIndex::For).
   FoldedCost(const AnsiString& foldedText, const WordListIndex& list);
+  // Without a list index: every word starts with no options until SetOptions gives it some.
+  explicit FoldedCost(const AnsiString& foldedText);
+
+  // Points word `word` (an index into Words) at its options; they must outlive every later solve.
+  void SetOptions(std::size_t word, const WordListIndex::Options* options) { options_[word] = options; }
 
   // Presses for the whole text on `layout` (the first layout of the keyboard); with useList false,
   // letter by letter.
@@ -44,6 +50,7 @@ class FoldedCost {
   // Per word, a bit for each character it holds (letter index; bit 34 the space).
   const std::vector<std::uint64_t>& Masks() const { return masks_; }
   const std::vector<AnsiString>& Words() const { return words_; }
+  const std::vector<int>& Sequence() const { return sequence_; }  // the text as indices into Words
 
  private:
   std::vector<AnsiString> words_;                    // distinct
@@ -52,6 +59,38 @@ class FoldedCost {
   std::vector<std::uint64_t> masks_;
   long long characters_ = 0;
 };
+
+// A key line of the first layout: its characters cell by cell and its column count.
+struct KeyLine {
+  AnsiString keys;
+  int cols = 11;
+};
+
+// The grid of each (column count, key count) the search may try, read once off the program's keyboard.
+class LayoutGrids {
+ public:
+  explicit LayoutGrids(const SearchSettings& settings);
+  // The layout graph of a key line: the grid of its size, its characters on cells 0..length-1.
+  void Fill(const KeyLine& line, LayoutGraph& g) const;
+  int frameWidth = 0, frameHeight = 0;  // the keyboard frame's
+
+ private:
+  std::map<std::pair<int, int>, LayoutGraph> graphs_;
+};
+
+// Presses per character of the folded text behind `cost` on a key line, with the word list.
+double LineKspc(const LayoutGrids& grids, const FoldedCost& cost, const KeyLine& line);
+
+// Anneals from `start` for `seconds` in settings.threads searches side by side (the first from `start`
+// itself, the others from `start` too) and returns the best line found; `hot` is the starting temperature
+// in presses per character. Progress goes to `err`.
+KeyLine AnnealLayout(const LayoutGrids& grids, const FoldedCost& cost, const KeyLine& start, double seconds,
+                     double hot, const SearchSettings& settings, std::ostream& err);
+
+// The alphabetical line of the shipped example, and a layouts file's first layout as a line the search
+// can go on from (CostError when it is not one).
+KeyLine ExampleLine();
+KeyLine ReadStartLine(const std::string& path, const LayoutGrids& grids, const SearchSettings& settings);
 
 // Writes the two-layout file (lower case, then capitals) for a key line; builds the case tables itself.
 std::string LayoutFileText(const AnsiString& keys, int cols);

@@ -206,7 +206,7 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
           next[0] = static_cast<char16_t>(t);
           next[1 + l] = static_cast<char16_t>(key);
           Action a{Action::Switch, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
-          changed |= search.Relax(pos, next, cost + layout.Dist(state[1 + l], key) + 1, id, a);
+          changed |= search.Relax(pos, next, cost + KeyCost(layout, state[1 + l], key), id, a);
         }
       }
     }
@@ -225,17 +225,16 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
         KeyboardState next = state;
         next[1 + l] = static_cast<char16_t>(key);
         Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
-        search.Relax(pos + 1, next, cost + layout.Dist(cursor, key) + 1, id, a);
+        search.Relax(pos + 1, next, cost + KeyCost(layout, cursor, key), id, a);
       }
       if (!options || pos >= run || layout.wordsKey < 0) continue;
-      const int listCost = cost + layout.Dist(cursor, layout.wordsKey) + 2;
       KeyboardState next = state;
       next[1 + l] = static_cast<char16_t>(layout.wordsKey);
       for (const WordListIndex::Option& o : (*options)[pos]) {
         if (!(l == kCapitalsLayout ? o.upper : o.asListed)) continue;
         Action a{Action::List, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(layout.wordsKey),
                  static_cast<std::int16_t>(o.item)};
-        search.Relax(static_cast<std::size_t>(o.length), next, listCost + o.item, id, a);
+        search.Relax(static_cast<std::size_t>(o.length), next, cost + ListCost(layout, cursor, o.item), id, a);
       }
     }
   }

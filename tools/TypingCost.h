@@ -15,6 +15,11 @@
 #include "KeyboardGraph.h"
 #include "System.h"
 
+// The price of the user's choices, the one model of costs for every count: the arrows to a key and
+// Enter on it; and an item of the word list: the arrows to "СЛОВА", Enter, one Down per item, Enter.
+inline int KeyCost(const LayoutGraph& layout, int from, int key) { return layout.Dist(from, key) + 1; }
+inline int ListCost(const LayoutGraph& layout, int from, int item) { return layout.Dist(from, layout.wordsKey) + 2 + item; }
+
 // Where the keyboard stands between two presses: [0] the shown layout, [1 + l] layout l's cursor cell.
 using KeyboardState = std::u16string;
 

@@ -2,13 +2,17 @@
 # Prints the figures of data/layouts/README.md for the given layouts files: presses per character letter by
 # letter and with the word list, and the share of words taken from the list, on the three texts made from
 # Debian's fortunes-ru (folded): the training text, the held-out text, and the held-out text without its
-# attribution lines. Needs the built tool (build/tools/fivekeys-cost) and data/dictionary.txt.
+# attribution lines; and on prose of another register, the Russian Debian FAQ (debian-faq-ru), when it is
+# installed. Needs the built tool (build/tools/fivekeys-cost) and data/dictionary.txt, or the dictionary
+# named by FIVEKEYS_DICTIONARY.
 #
 #   tools/layout_figures.sh data/set.inf data/layouts/fast.inf
+#   FIVEKEYS_DICTIONARY=data/fast/dictionary.txt tools/layout_figures.sh data/fast/set.inf
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tool="${FIVEKEYS_COST:-$root/build/tools/fivekeys-cost}"
-dictionary="$root/data/dictionary.txt"
+dictionary="${FIVEKEYS_DICTIONARY:-$root/data/dictionary.txt}"
+faq=/usr/share/doc/debian/FAQ/debian-faq.ru.txt.gz
 fortunes=/usr/share/games/fortunes/ru
 [ $# -gt 0 ] || { echo "usage: $0 LAYOUTS..." >&2; exit 2; }
 
@@ -18,7 +22,8 @@ mapfile -t training < <(find "$fortunes" -maxdepth 1 -type f ! -name '*.dat' ! -
 mapfile -t heldout < <(find "$fortunes" -maxdepth 1 -type f -printf '%f\n' | grep -E '^[0-9]{4}\.[0-9]{2}$' |
   sort | sed "s|^|$fortunes/|")
 prose="$(mktemp)"
-trap 'rm -f "$prose"' EXIT
+other="$(mktemp)"
+trap 'rm -f "$prose" "$other"' EXIT
 cat "${heldout[@]}" | grep -vE '^[[:space:]]+--' >"$prose"  # "<tab><tab>-- Author" lines out
 
 figures() {  # layouts, texts...
@@ -36,4 +41,8 @@ for layouts in "$@"; do
   printf '%-34s %-22s %s\n' "$layouts" "training (68 files)" "$(figures "$layouts" "$dictionary" "${training[@]}")"
   printf '%-34s %-22s %s\n' "$layouts" "held-out (30 files)" "$(figures "$layouts" "$dictionary" "${heldout[@]}")"
   printf '%-34s %-22s %s\n' "$layouts" "held-out, no authors" "$(figures "$layouts" "$dictionary" "$prose")"
+  if [ -f "$faq" ]; then
+    zcat "$faq" >"$other"
+    printf '%-34s %-22s %s\n' "$layouts" "Debian FAQ (ru)" "$(figures "$layouts" "$dictionary" "$other")"
+  fi
 done

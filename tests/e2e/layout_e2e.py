@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""The fast layout file in the real program, typed with real keys along the typing-cost tool's presses.
+"""The fast layouts in the real program, typed with real keys along the typing-cost tool's presses.
 
 Usage: layout_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER, with FIVEKEYS_COST naming the fivekeys-cost binary.
 
-The program starts on data/layouts/fast.inf, unchanged, as its set.inf. The tool prints the cheapest
-presses for a phrase on that file; xdotool presses them in a private X server; the editor, read through
-the accessibility bus, must then hold exactly the phrase, and the tool's count must be what was pressed.
+The program starts on data/layouts/fast.inf, unchanged, as its set.inf with a small dictionary, and then
+on the fast set (data/fast: its set.inf and its own dictionary, unchanged). The tool prints the cheapest
+presses for a phrase there; xdotool presses them in a private X server; the editor, read through the
+accessibility bus, must then hold exactly the phrase, and the tool's count must be what was pressed.
 """
 
 import contextlib
@@ -23,17 +24,20 @@ from xsession import check, run_suite, wait_equal  # noqa: E402
 TITLE = "Набор текста пятью клавишами"
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAST_LAYOUT = os.path.join(HERE, "..", "..", "data", "layouts", "fast.inf")
+FAST_SET = os.path.join(HERE, "..", "..", "data", "fast")
 DICTIONARY = ["мама", "мыла", "раму", "привет", "приветствие", "кто-то", "сказал", "Москва"]
 PHRASE = "Мама мыла раму а кто-то в Москве сказал приветствие "
+# Words of the fast set's own dictionary, some long enough that the list pays.
+SET_PHRASE = "Счастье приходит к тому кто умеет ждать и терпеливо работать "
 LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ-"
 KEY_NAMES = {"Left": "Left", "Up": "Up", "Right": "Right", "Down": "Down", "Enter": "Return"}
 
 
-def cheapest_presses(folder):
-    """The tool's presses for PHRASE on the folder's set.inf and dictionary, as xdotool key names."""
+def cheapest_presses(folder, text):
+    """The tool's presses for `text` on the folder's set.inf and dictionary, as xdotool key names."""
     phrase = os.path.join(folder, "phrase.txt")
     with open(phrase, "w", encoding="utf-8") as f:
-        f.write(PHRASE)
+        f.write(text)
     tool = os.environ.get("FIVEKEYS_COST")
     check(tool and os.access(tool, os.X_OK), "FIVEKEYS_COST must name the fivekeys-cost binary")
     args = [tool, os.path.join(folder, "set.inf"), os.path.join(folder, "dictionary.txt"), phrase]
@@ -41,15 +45,17 @@ def cheapest_presses(folder):
     figures = subprocess.run(args + ["--json"], capture_output=True, text=True, timeout=120, check=True).stdout
     presses = [KEY_NAMES[name] for name in keys.split()]
     check(f'"withList": {{"presses": {len(presses)},' in figures, "the tool's count is not the presses it prints")
+    check(not re.search(r'"wordsFromList": 0\b', figures), "the cheapest presses take no word from the list")
     return [line.split() for line in keys.splitlines()], len(presses)
 
 
 class Subject:
-    def __init__(self, session, program, window, folder):
+    def __init__(self, session, program, window, folder, layouts):
         self.x = session
         self.program = program
         self.window = window
         self.folder = folder
+        self.layouts = layouts
 
 
 def units(text):
@@ -82,33 +88,48 @@ def first_key(layouts_file):
 
 @contextlib.contextmanager
 def start(session, binary, folder, name):
+    """The fast layout with a small dictionary, or, for a test of the fast set, the set's own two files.
+    The initial text is left empty in both, so that the editor holds only what the keys typed."""
     work = os.path.join(folder, name)
     os.makedirs(work)
-    shutil.copy(FAST_LAYOUT, os.path.join(work, "set.inf"))
-    with open(os.path.join(work, "dictionary.txt"), "w", encoding="cp1251", newline="\n") as f:
-        f.write("\n".join(DICTIONARY) + "\n")
+    if "fast_set" in name:
+        layouts = os.path.join(FAST_SET, "set.inf")
+        shutil.copy(os.path.join(FAST_SET, "dictionary.txt"), os.path.join(work, "dictionary.txt"))
+    else:
+        layouts = FAST_LAYOUT
+        with open(os.path.join(work, "dictionary.txt"), "w", encoding="cp1251", newline="\n") as f:
+            f.write("\n".join(DICTIONARY) + "\n")
+    shutil.copy(layouts, os.path.join(work, "set.inf"))
     open(os.path.join(work, "text.txt"), "w").close()
     program = session.launch([binary], work, os.path.join(work, "fivekeys"))
     try:
         window = program.wait_window(TITLE)
-        wait_equal(program.focused_button, first_key(FAST_LAYOUT), "the first key of the fast layout has the focus")
-        yield Subject(session, program, window, work)
+        wait_equal(program.focused_button, first_key(layouts), "the first key of the layouts has the focus")
+        yield Subject(session, program, window, work, layouts)
     finally:
         program.stop()
 
 
-def test_types_a_phrase_on_the_fast_layout(s, out_dir):
-    lines, count = cheapest_presses(s.folder)
-    check(count < 2.9 * len(PHRASE), f"{count} presses for {len(PHRASE)} characters is not a fast layout")
-    parts = units(PHRASE)
+def type_along_the_tool(s, out_dir, text, limit, shot):
+    lines, count = cheapest_presses(s.folder, text)
+    check(count < limit * len(text), f"{count} presses for {len(text)} characters is not a fast layout")
+    parts = units(text)
     check(len(parts) == len(lines), f"{len(lines)} lines of presses for {len(parts)} words")
     autorepeat_off(s.x)
     for i, line in enumerate(lines):
         s.x.keys(*[KEY_NAMES[name] for name in line])
         wait_equal(lambda: s.program.editor()["text"], "".join(parts[:i + 1]), f"the text after word {i + 1}")
-    s.x.screenshot(s.window, os.path.join(out_dir, "fast-layout.png"))
+    s.x.screenshot(s.window, os.path.join(out_dir, shot))
     s.program.check_no_sanitizer_report()
 
 
+def test_types_a_phrase_on_the_fast_layout(s, out_dir):
+    type_along_the_tool(s, out_dir, PHRASE, 2.9, "fast-layout.png")
+
+
+def test_types_a_phrase_on_the_fast_set(s, out_dir):
+    type_along_the_tool(s, out_dir, SET_PHRASE, 2.9, "fast-set.png")
+
+
 if __name__ == "__main__":
-    run_suite("layout_e2e", [test_types_a_phrase_on_the_fast_layout], start)
+    run_suite("layout_e2e", [test_types_a_phrase_on_the_fast_layout, test_types_a_phrase_on_the_fast_set], start)

@@ -40,6 +40,7 @@ APPSTREAM_ID = "invalid.fivekeys.fivekeys"
 APPSTREAM_ACCEPTED = {
     "cid-maybe-not-rdns": "the id is reverse-DNS under the reserved domain 'invalid': the project has no domain yet",
 }
+FAST_ENTRY = "usr/share/applications/fivekeys-fast.desktop"
 DATA_FILES = ("set.inf", "text.txt", "dictionary.txt")  # what the program reads from its working folder
 
 # A dependency on any of these would drag build tools onto a user's machine.
@@ -59,11 +60,13 @@ def project_version():
 
 
 def expected_files():
-    """Every regular file the package should hold, with its mode: the programs, their data, the menu entry, the
-    icon, the metainfo, the lintian overrides, the manual pages, the changelog and the licence texts; the
-    layouts files (with their notes among the documentation) only when the source tree has them."""
+    """Every regular file the package should hold, with its mode: the programs, their data and the fast set,
+    the two menu entries, the icon, the metainfo, the lintian overrides, the manual pages, the changelog and
+    the licence texts; the layouts files (with their notes among the documentation) only when the source
+    tree has them."""
     files = {
         ENTRY: "-rw-r--r--",
+        FAST_ENTRY: "-rw-r--r--",
         "usr/share/icons/hicolor/scalable/apps/fivekeys.svg": "-rw-r--r--",
         f"usr/share/metainfo/{APPSTREAM_ID}.metainfo.xml": "-rw-r--r--",
         "usr/share/lintian/overrides/fivekeys": "-rw-r--r--",
@@ -74,6 +77,7 @@ def expected_files():
     files.update({page: "-rw-r--r--" for page in MANUAL_PAGES})
     for name in DATA_FILES:
         files["usr/share/fivekeys/" + name] = "-rw-r--r--"
+        files["usr/share/fivekeys/fast/" + name] = "-rw-r--r--"
     layouts = os.path.join(DATA, "layouts")
     for folder, _, names in os.walk(layouts):
         for name in names:
@@ -336,6 +340,14 @@ def test_menu_entry_starts_the_program_in_its_data(p):
     check(svg.get("viewBox") and len(list(svg.iter())) > 3, "the icon has no viewBox or draws nothing")
 
 
+def test_fast_entry_starts_the_program_in_the_fast_set(p):
+    # Validity, the program and the data files in its Path are checked with every entry above.
+    entry = read_entry(p.path(FAST_ENTRY))
+    check_equal((entry.get("Name"), entry.get("Name[ru]"), entry.get("Exec"), entry.get("Path")),
+                ("Five keys — fast typing", "Пять клавиш — быстрый набор", "fivekeys", "/usr/share/fivekeys/fast"),
+                "(Name, Name[ru], Exec, Path)")
+
+
 def test_licence_texts(p):
     doc = p.path("usr/share/doc/fivekeys")
     with open(os.path.join(doc, "copyright")) as f:
@@ -381,8 +393,9 @@ def test_program_starts_from_the_menu_entry(p):
 TESTS = (test_file_list_and_modes, test_control_fields, test_lintian_finds_no_error_or_warning,
          test_dependencies_are_what_runs_it, test_binary_is_stripped_and_has_no_build_paths,
          test_programs_are_hardened, test_every_menu_entry_is_valid_and_starts_in_data,
-         test_menu_entry_starts_the_program_in_its_data, test_manual_pages_render_without_warnings,
-         test_metainfo_is_valid_and_matches_the_package, test_licence_texts, test_program_starts_from_the_menu_entry)
+         test_menu_entry_starts_the_program_in_its_data, test_fast_entry_starts_the_program_in_the_fast_set,
+         test_manual_pages_render_without_warnings, test_metainfo_is_valid_and_matches_the_package,
+         test_licence_texts, test_program_starts_from_the_menu_entry)
 
 
 def main():
