@@ -42,8 +42,8 @@ void KeepSelectionVisible(QWidget* widget) {
 }
 }  // namespace
 
-TBareWindow::TBareWindow(const LayoutFile& layouts, int pixelsPerInch)
-    : pixelsPerInch_(pixelsPerInch), window_(new QWidget) {
+TBareWindow::TBareWindow(const LayoutFile& layouts, int pixelsPerInch, bool focusableKeys)
+    : pixelsPerInch_(pixelsPerInch), focusableKeys_(focusableKeys), window_(new QWidget) {
   const WindowDescription& w = MyDescription;
   QFont font("Liberation Sans");
   font.setPixelSize(Scale(-w.fontHeight));
@@ -125,7 +125,7 @@ void TBareWindow::BuildKeys(const LayoutEntry& layout, int layoutCount) {
     }
     auto* key = new QPushButton(caption, keysFrame_);
     key->setAutoDefault(false);
-    key->setFocusPolicy(Qt::NoFocus);
+    key->setFocusPolicy(focusableKeys_ ? Qt::StrongFocus : Qt::NoFocus);
     key->setGeometry(w * c + 10, h * r + 17, i == total - 1 ? (cols_ - c) * w : w, h);
     grid_[r][c] = key;
     characters_.push_back(i < length ? caption : QString());
