@@ -18,7 +18,6 @@ import ctypes
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -255,6 +254,7 @@ def run_once(args, binary, pace_ms, steps, work, out_dir, tag):
             keyboard = Keyboard(session.env["DISPLAY"])
             pace = pace_ms / 1000
             sends = []
+            orca_cpu, window_cpu = cpu_seconds(orca.pid), cpu_seconds(program.proc.pid)
             begin = time.monotonic()
             for i, (kind, name) in enumerate(steps):
                 # On a fixed schedule, so that a late send does not slow the rest of the script.
@@ -267,15 +267,16 @@ def run_once(args, binary, pace_ms, steps, work, out_dir, tag):
                 keyboard.send(name, False)
             last_key = time.time()
             idle = wait_idle(orca.pid, args.idle_limit)
-            end = time.time()
+            orca_cpu, window_cpu = cpu_seconds(orca.pid) - orca_cpu, cpu_seconds(program.proc.pid) - window_cpu
             keyboard.close()
             time.sleep(0.5)
             stop(monitor)
             speech.stop()
             messages, events = read_monitor(monitor_path, names)
-            result = tally(steps, sends, end, messages, events, [t for t, _ in speech.lines])
+            result = tally(steps, sends, pace, messages, events, [t for t, _ in speech.lines])
             result["latency"] = return_latencies(probe_path, keyboard.codes["Return"])
             result["idle"] = idle
+            result["orca_cpu"], result["window_cpu"] = orca_cpu, window_cpu
             result["names"] = len(names)
             result["keys_time"] = last_key - sends[0]
         finally:
@@ -283,9 +284,10 @@ def run_once(args, binary, pace_ms, steps, work, out_dir, tag):
     return result
 
 
-def tally(steps, sends, end, messages, events, spoken):
-    """Per kind of press: presses, events and messages in its slot (from its send to the next one)."""
-    slots = sends[1:] + [end]
+def tally(steps, sends, pace, messages, events, spoken):
+    """In all from the first press on, Orca's catching up included; per kind of press, what came in its
+    slot: from its send to the next one, or for the last press one pace long."""
+    slots = sends[1:] + [sends[-1] + pace]
     out = {"presses": len(steps), "events": len([t for t in events if t >= sends[0]]),
            "messages": len([t for t in messages if t >= sends[0]]),
            "spoken": len([t for t in spoken if t >= sends[0]]), "kinds": {}}
@@ -329,50 +331,64 @@ def percentile(values, p):
     return values[min(len(values) - 1, max(0, int(-(-p * len(values) // 1)) - 1))]
 
 
-def row(label, r):
-    lat = r["latency"]
-    kinds = r["kinds"]
-
-    def per(kind, what):
-        k = kinds.get(kind)
-        return k[what] / k["n"] if k and k["n"] else float("nan")
-
-    idle = f"{r['idle']:.1f}" if r["idle"] is not None else f"> {ARGS.idle_limit:.0f}"
-    return [label, r["presses"], per("letter", "events"), per("arrow", "events"), r["events"] / r["presses"],
-            per("letter", "messages"), per("arrow", "messages"), r["messages"] / r["presses"],
-            percentile(lat, 0.5), percentile(lat, 0.9), percentile(lat, 0.99), len(lat),
-            r["spoken"] / r["presses"], 100 * r["with_speech"] / r["presses"], idle]
+def per(r, kind, what):
+    k = r["kinds"].get(kind)
+    return k[what] / k["n"] if k and k["n"] else float("nan")
 
 
-HEADER = ["window", "presses", "events / letter", "events / arrow", "events / press", "messages / letter",
-          "messages / arrow", "messages / press", "Return median ms", "p90", "p99", "Returns timed",
-          "spoken lines / press", "presses with speech %", "Orca idle after last key s"]
+TRAFFIC = [
+    ("events / letter", lambda r: per(r, "letter", "events")),
+    ("events / arrow", lambda r: per(r, "arrow", "events")),
+    ("events / press", lambda r: r["events"] / r["presses"]),
+    ("messages / letter", lambda r: per(r, "letter", "messages")),
+    ("messages / arrow", lambda r: per(r, "arrow", "messages")),
+    ("messages / press", lambda r: r["messages"] / r["presses"]),
+]
+READER = [
+    ("Return median ms", lambda r: percentile(r["latency"], 0.5)),
+    ("p90", lambda r: percentile(r["latency"], 0.9)),
+    ("p99", lambda r: percentile(r["latency"], 0.99)),
+    ("spoken lines / press", lambda r: r["spoken"] / r["presses"]),
+    ("presses with speech %", lambda r: 100 * r["with_speech"] / r["presses"]),
+    ("Orca idle after last key s", lambda r: r["idle"]),
+    ("Orca CPU s", lambda r: r["orca_cpu"]),
+    ("window CPU s", lambda r: r["window_cpu"]),
+]
 
 
 def fmt(v):
+    if v is None:
+        return f"> {ARGS.idle_limit:.0f}"
     if isinstance(v, float):
         return "nan" if v != v else f"{v:.2f}"
     return str(v)
 
 
-def report(pace, rows):
-    print(f"\n### {pace} ms per press\n")
-    print("| " + " | ".join(HEADER) + " |")
-    print("|" + "---|" * len(HEADER))
+def table(columns, rows):
+    print("| window | " + " | ".join(name for name, _ in columns) + " |")
+    print("|---|" + "---|" * len(columns))
+    for label, r in rows.items():
+        print(f"| {label} | " + " | ".join(fmt(get(r)) for _, get in columns) + " |")
     bare = rows.get("bare")
     for label, r in rows.items():
-        cells = row(label, r)
-        print("| " + " | ".join(fmt(c) for c in cells) + " |")
-    if bare:
-        b = row("bare", bare)
-        for label, r in rows.items():
-            if label == "bare":
-                continue
-            p = row(label, r)
-            ratios = [f"{label} / bare", ""] + [
-                (p[i] / b[i] if isinstance(p[i], float) and isinstance(b[i], float) and b[i] else "")
-                for i in range(2, 11)] + ["", "", "", ""]
-            print("| " + " | ".join(fmt(c) for c in ratios) + " |")
+        if label == "bare" or not bare:
+            continue
+        cells = []
+        for _, get in columns:
+            p, b = get(r), get(bare)
+            cells.append(fmt(p / b) if p is not None and b and b == b else "")
+        print(f"| {label} / bare | " + " | ".join(cells) + " |")
+
+
+def report(pace, rows):
+    if not rows:
+        return
+    first = next(iter(rows.values()))
+    timed = ", ".join(f"{label} {len(r['latency'])}" for label, r in rows.items())
+    print(f"\n### {pace} ms per press: {first['presses']} presses; Returns timed: {timed}\n")
+    table(TRAFFIC, rows)
+    print()
+    table(READER, rows)
     sys.stdout.flush()
 
 
@@ -412,8 +428,11 @@ def main():
             for label, binary in order:
                 tag = f"{label}-{pace}ms"
                 print(f"run {tag} ...", flush=True)
-                rows[label] = run_once(args, binary, pace, steps, work, out_dir, tag)
-            report(pace, {label: rows[label] for label, _ in subjects})
+                try:
+                    rows[label] = run_once(args, binary, pace, steps, work, out_dir, tag)
+                except Exception as e:  # noqa: BLE001 - the other runs still tell something
+                    print(f"run {tag} failed: {type(e).__name__}: {e}", flush=True)
+            report(pace, {label: rows[label] for label, _ in subjects if label in rows})
 
 
 if __name__ == "__main__":
