@@ -42,8 +42,8 @@ void KeepSelectionVisible(QWidget* widget) {
 }
 }  // namespace
 
-TBareWindow::TBareWindow(const LayoutFile& layouts, int pixelsPerInch)
-    : pixelsPerInch_(pixelsPerInch), window_(new QWidget) {
+TBareWindow::TBareWindow(const LayoutFile& layouts, int pixelsPerInch, bool focusableKeys)
+    : pixelsPerInch_(pixelsPerInch), focusableKeys_(focusableKeys), window_(new QWidget) {
   const WindowDescription& w = MyDescription;
   QFont font("Liberation Sans");
   font.setPixelSize(Scale(-w.fontHeight));
@@ -115,7 +115,7 @@ void TBareWindow::BuildKeys(const LayoutEntry& layout, int layoutCount) {
     if (const char* command = CommandCaption(p.role)) caption = QString::fromUtf8(command);
     auto* key = new QPushButton(caption, keysFrame_);  // a switch key is not pressed by the benchmark
     key->setAutoDefault(false);
-    key->setFocusPolicy(Qt::NoFocus);
+    key->setFocusPolicy(focusableKeys_ ? Qt::StrongFocus : Qt::NoFocus);
     key->setGeometry(p.left, p.top, p.width, p.height);
     grid_[p.row][p.col] = key;
     characters_.push_back(p.role == KeyRole::Character ? caption : QString());

@@ -20,8 +20,10 @@ class QWidget;
 
 class TBareWindow : public QObject {
  public:
-  // Builds the window from the layout file's first layout; loads nothing else.
-  TBareWindow(const LayoutFile& layouts, int pixelsPerInch);
+  // Builds the window from the layout file's first layout; loads nothing else. With `focusableKeys` the
+  // keys take Qt's focus and report themselves focusable, as the program's keys do to a screen reader;
+  // the arrows still move the focus through this window's own filter, never Qt's navigation.
+  TBareWindow(const LayoutFile& layouts, int pixelsPerInch, bool focusableKeys = false);
   ~TBareWindow() override;
 
   // What the program reads at start-up, for the keystroke runs: the text and the sorted word array.
@@ -44,6 +46,7 @@ class TBareWindow : public QObject {
   void FocusKey();
 
   int pixelsPerInch_;
+  bool focusableKeys_;
   QWidget* window_;
   QGroupBox* keysFrame_;
   QPlainTextEdit* text_;
