@@ -4,14 +4,13 @@
 
 #include "Ansi.h"
 #include "Group.h"
-#include "LayoutFile.h"
 #include "MButton.h"
 #include "Mat.h"
 #include "My.h"
 
 namespace {
 // Reads one shown layout: its keys, and where EMove takes the cursor from each key on each arrow.
-LayoutGraph ReadLayout(Mat& mat, const std::string& name, int length, int layoutCount) {
+LayoutGraph ReadLayout(Mat& mat, const std::string& name, int layoutCount) {
   LayoutGraph g;
   g.name = name;
   g.cols = mat.cols;
@@ -85,7 +84,6 @@ KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
   form->Show();
   graph.frameWidth = form->Keys->Width();
   graph.frameHeight = form->Keys->Height();
-  LayoutFile file = ReadLayoutFile(path, graph.frameWidth, graph.frameHeight);
   auto* group = new Group(form->Keys, path, form->TEXT, form->WORDS, form);
   if (!group->error.empty())
     error = Utf8(group->error);
@@ -94,8 +92,7 @@ KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
   else
     for (int i = 0; i < group->count; ++i) {
       group->SwitchTo(i);
-      graph.layouts.push_back(ReadLayout(*group->layouts[i], Utf8(group->names[i]),
-                                         static_cast<int>(file.layouts[i].keys.size()), group->count));
+      graph.layouts.push_back(ReadLayout(*group->layouts[i], Utf8(group->names[i]), group->count));
     }
   for (Mat* mat : group->layouts) delete mat;
   delete group;
