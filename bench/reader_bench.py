@@ -26,7 +26,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from orca_e2e import ORCA, SPEECH, TITLE  # noqa: E402
-from xsession import XSession, wait_for, whole_lines  # noqa: E402
+from xsession import XSession, stop_process, wait_for, whole_lines  # noqa: E402
 
 WORDS = ["про", "пол", "кот", "мир", "дом", "вод", "сто", "гор", "рук", "нов"]
 XK = {"Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54, "Return": 0xFF0D}
@@ -180,16 +180,6 @@ def start_orca(session, folder, log_path):
     return orca
 
 
-def stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-
-
 # ---- The accessibility bus ----
 
 def a11y_address(session):
@@ -270,7 +260,7 @@ def run_once(args, binary, pace_ms, steps, work, out_dir, tag):
             orca_cpu, window_cpu = cpu_seconds(orca.pid) - orca_cpu, cpu_seconds(program.proc.pid) - window_cpu
             keyboard.close()
             time.sleep(0.5)
-            stop(monitor)
+            stop_process(monitor)
             speech.stop()
             messages, events = read_monitor(monitor_path, names)
             result = tally(steps, sends, pace, messages, events, [t for t, _ in speech.lines])
@@ -280,7 +270,7 @@ def run_once(args, binary, pace_ms, steps, work, out_dir, tag):
             result["names"] = len(names)
             result["keys_time"] = last_key - sends[0]
         finally:
-            stop(orca)
+            stop_process(orca)
     return result
 
 

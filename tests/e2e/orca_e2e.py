@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import E2EError, XSession, wait_for, whole_lines  # noqa: E402
+from xsession import E2EError, XSession, stop_process, wait_for, whole_lines  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
@@ -153,12 +153,7 @@ def main():
             run("a word choice", ["Down", "Return"], "СЛОВА push button")
             check_said(said, failures)
         finally:
-            orca.terminate()
-            try:
-                orca.wait(10)
-            except subprocess.TimeoutExpired:
-                orca.kill()
-                orca.wait()
+            stop_process(orca)
     print(f"Orca's debug log: {log_path}")
     if failures:
         print("orca_e2e: FAIL\n  " + "\n  ".join(failures))

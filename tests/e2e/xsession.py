@@ -61,6 +61,17 @@ def whole_lines(path):
         return []
 
 
+def stop_process(proc, grace=10):
+    """Ends a child: asks it to stop, and kills it if it has not within `grace` seconds."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def wait_for(probe, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.05):
     """Calls probe() until it returns something truthy and returns that. An exception in probe counts as
     "not yet" (the accessibility tree changes under our feet); after timeout the last outcome is reported."""
@@ -125,13 +136,7 @@ class Program:
             raise E2EError(f"the program did not end within {timeout} s") from None
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
 
     # ---- the window's accessible tree ----
 
@@ -303,13 +308,7 @@ class XSession:
         for program in self._programs:
             program.stop()
         for proc in reversed(self._services):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            stop_process(proc)
             if proc.stdout:
                 proc.stdout.close()
         self._services.clear()
