@@ -304,6 +304,14 @@ void TWordList::focusOutEvent(QFocusEvent* event) {
 
 // ---- TTextEdit ----
 
+// Scrolling copies the viewport's pixels, the mark's edges with them: an edge would slide into the text
+// and the one scrolled away would stay blank. With the mark shown, a scroll draws the viewport again.
+TTextEdit::TTextEdit() {
+  connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+    if (dy != 0 && hasFocus()) viewport()->update();
+  });
+}
+
 int TTextEdit::MarkWidth() const { return ::MarkWidth(size(), viewport()->size()); }
 
 void TTextEdit::paintEvent(QPaintEvent* event) {

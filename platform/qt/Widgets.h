@@ -98,6 +98,7 @@ class TWordList : public QListWidget {
 // The editor's face: Qt's plain-text editor with the focus mark along the inside of its frame.
 class TTextEdit : public QPlainTextEdit {
  public:
+  TTextEdit();
   int MarkWidth() const;
 
  protected:

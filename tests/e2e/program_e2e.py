@@ -12,7 +12,9 @@ import collections
 import contextlib
 import os
 import shutil
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import E2EError, check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
@@ -353,6 +355,61 @@ def check_carries_the_icon(x, window, what):
               f"{blue} blue and {light} light of {len(argb)} pixels")
 
 
+def read_pixels(path):
+    """A screenshot's (width, height, rows of (r, g, b))."""
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, timeout=60,
+                         check=True).stdout
+    magic, width, height, _, data = ppm.split(maxsplit=4)
+    check(magic == b"P6", f"{path} did not convert to a binary PPM")
+    width, height = int(width), int(height)
+    return width, height, [[tuple(data[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
+                           for y in range(height)]
+
+
+def mark_edges(path, box):
+    """Which edges of the focus mark inside box (x, y, width, height) of a screenshot are whole: a row of the
+    mark's colour, taken from the left edge halfway down, from the left edge's column to the right edge's,
+    near the top and near the bottom."""
+    _, _, rows = read_pixels(path)
+    x, y, width, height = box
+    middle = rows[y + height // 2][x:x + width]
+    # The left edge: the first run of one colour, a few pixels wide, that is neither the frame nor white.
+    colour = next(c for c in middle[2:width // 4] if c != (255, 255, 255) and max(c) - min(c) > 60)
+    left = x + middle.index(colour)
+    right = x + max(i for i, c in enumerate(middle) if c == colour)
+    whole = [all(c == colour for c in rows[row][left:right + 1]) for row in range(y, y + height)]
+    quarter = height // 4
+    return any(whole[:quarter]), any(whole[-quarter:])
+
+
+def test_editor_mark_survives_scrolling(s, out_dir):
+    """Scrolling copies the editor's pixels, the edges of its focus mark with them: after the caret has
+    scrolled the text up and down, both the top and the bottom edge of the mark are still drawn."""
+    s.program.stop()
+    with open(os.path.join(s.folder, "text.txt"), "w", encoding="cp1251", newline="\n") as f:
+        f.write("".join(f"Строка {i}\n" for i in range(40)))
+    run = Fivekeys(s.x, s.binary, s.folder, s.layouts)
+    try:
+        run.press("ТЕКСТ")
+        wait_for(lambda: run.program.editor()["focused"], what="the editor to have the focus")
+        pyatspi = s.x.pyatspi()
+        node = [n for n in run.program.nodes("text") if n.getState().contains(pyatspi.STATE_MULTI_LINE)][0]
+        e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        geometry = s.x.xdotool("getwindowgeometry", run.window)
+        wx, wy = (int(v) for v in geometry.split("Position:")[1].split()[0].split(","))
+        for key in ("Up", "Down"):
+            caret = run.program.editor()["caret"]
+            run.x.keys(*[key] * 20, delay=60)
+            wait_for(lambda: run.program.editor()["caret"] != caret, what=f"the caret to move {key}")
+            time.sleep(0.3)  # the last repaint
+            shot = os.path.join(out_dir, f"program-editor-scrolled-{key.lower()}.png")
+            s.x.screenshot(run.window, shot)
+            check_equal(mark_edges(shot, (e.x - wx, e.y - wy, e.width, e.height)), (True, True),
+                        f"(top edge, bottom edge) of the editor's mark after scrolling {key}")
+    finally:
+        run.program.stop()
+
+
 def test_window_carries_the_icon(s, out_dir):
     check_carries_the_icon(s.x, s.window, "the main window")
 
@@ -389,4 +446,5 @@ if __name__ == "__main__":
                               test_arrows_wrap_around_the_grid,
                               test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell,
                               test_window_comes_back_after_an_error_box,
-                              test_captions_are_whole_at_each_resolution), start)
+                              test_captions_are_whole_at_each_resolution, test_editor_mark_survives_scrolling),
+              start)
