@@ -18,6 +18,7 @@
 #include <new>
 
 #include "Exception.h"
+#include "InputDoor.h"
 #include "StdCtrls.h"
 
 enum class TBorderStyle { bsSizeable, bsSingle };
@@ -125,9 +126,12 @@ class TApplication {
   AnsiString Title = "fivekeys";
   // Replaces the standard error box; tests record messages with it. An empty one restores the box.
   void SetErrorBox(ErrorBox box) { errorBox_ = std::move(box); }
+  // Where every source of key presses comes in; it hands them to the main form.
+  TInputDoor& Door() { return door_; }
 
  private:
   std::vector<TForm*> forms_;
+  TInputDoor door_;
   ErrorBox errorBox_;
 };
 extern TApplication* Application;

@@ -106,7 +106,9 @@ void TForm1::FormActivate(TObject* Sender) {
   Info->SetCaption(StatisticsText());
 
   // What could not be used is said once, after everything that could be used is in place.
-  AnsiString problems = group->error;
+  AnsiString problems;
+  for (const std::string& line : SettingsProblems) problems += (problems.empty() ? "" : "\n") + Ansi(line);
+  if (!group->error.empty()) problems += (problems.empty() ? "" : "\n\n") + group->error;
   if (DictionaryLinesLeftOut > 0) {
     if (!problems.empty()) problems += "\n\n";
     problems += Ansi("Словарь dictionary.txt не поместился целиком: пропущено строк: ") +

@@ -3,6 +3,9 @@
 // It is built from MyDescription; FormActivate fills it once, at the window's first activation.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Forms.h"
 
 class TForm1 : public TForm {
@@ -16,6 +19,9 @@ class TForm1 : public TForm {
   TGroupBox* PTEXT = nullptr;
   TGroupBox* PWORDS = nullptr;
   TMemo* Task = nullptr;
+
+  // Lines of the settings file that could not be used (UTF-8), said after start-up with the data files'.
+  std::vector<std::string> SettingsProblems;
 
   void FormActivate(TObject* Sender);
   void TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);

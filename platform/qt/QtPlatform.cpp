@@ -11,17 +11,25 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "Ansi.h"
 #include "ControlOf.h"
 #include "FocusAnnouncer.h"
+#include "GamePads.h"
 #include "Forms.h"
 #include "KeyAccessible.h"
 #include "KeyCodes.h"
 #include "QtPeers.h"
 #include "X11Keyboard.h"
+
+void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat);
+void WakeDoor();
 
 namespace {
 
@@ -32,6 +40,56 @@ TShiftState ShiftOf(const QInputEvent* e) {
   s.alt = e->modifiers() & Qt::AltModifier;
   return s;
 }
+
+// The door's clock: milliseconds that only go forward.
+TInputDoor::Clock Now() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Wakes the door when a press it holds back (a key that must be held a while) is due.
+QTimer& DoorTimer() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(qApp);
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+    QObject::connect(t, &QTimer::timeout, [] {
+      Application->Door().Tick(Now());
+      WakeDoor();
+    });
+    return t;
+  }();
+  return *timer;
+}
+
+}  // namespace
+
+void WakeDoor() {
+  std::optional<TInputDoor::Clock> due = Application->Door().NextDeadline();
+  if (!due) {
+    DoorTimer().stop();
+    return;
+  }
+  DoorTimer().start(static_cast<int>(std::clamp<TInputDoor::Clock>(*due - Now(), 0, 1 << 30)));
+}
+
+// One key event from any source, keyboard or game pad, on its way to the door.
+void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat) {
+  TInputDoor& door = Application->Door();
+  if (press) {
+    if (autoRepeat)
+      HoldAccessibleFocus();
+    else
+      ReleaseAccessibleFocus();  // another key: whatever was held has been let go
+    door.Press(key, own, shift, autoRepeat, Now());
+  } else {
+    door.Release(key, own, shift, autoRepeat, Now());
+    if (!autoRepeat) ReleaseAccessibleFocus();
+  }
+  WakeDoor();
+}
+
+namespace {
 
 class TInputFilter : public QObject {
  public:
@@ -52,7 +110,10 @@ class TInputFilter : public QObject {
         if (widget == window) form->Activate();
         return false;
       case QEvent::WindowDeactivate:
-        if (widget == window) ReleaseAccessibleFocus();  // a held key's release may never come
+        if (widget == window) {
+          ReleaseAccessibleFocus();  // a held key's release may never come
+          Application->Door().Forget();
+        }
         return false;
       case QEvent::Close:
         if (widget == window) Application->Terminate();
@@ -64,17 +125,7 @@ class TInputFilter : public QObject {
  private:
   static bool Key(TForm* form, QKeyEvent* e) {
     if (IsModifierKey(e->key())) return true;
-    WORD key = VirtualKey(e->key());
-    if (e->type() == QEvent::KeyPress) {
-      if (e->isAutoRepeat())
-        HoldAccessibleFocus();
-      else
-        ReleaseAccessibleFocus();  // another key: whatever was held has been let go
-      form->KeyDown(key, ShiftOf(e), e->isAutoRepeat());
-    } else {
-      form->KeyUp(key, ShiftOf(e), e->isAutoRepeat());
-      if (!e->isAutoRepeat()) ReleaseAccessibleFocus();
-    }
+    KeyEvent(e->key(), VirtualKey(e->key()), ShiftOf(e), e->type() == QEvent::KeyPress, e->isAutoRepeat());
     return true;
   }
 
@@ -139,7 +190,7 @@ struct TNoQtScaling {
 };
 
 struct TQtPlatform::Impl {
-  Impl(int& argc, char** argv) : app(argc, argv) {
+  Impl(int& argc, char** argv, bool gamePads) : app(argc, argv) {
     QApplication::setStyle("windows");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     app.installEventFilter(&filter);
@@ -147,8 +198,10 @@ struct TQtPlatform::Impl {
     UseDetectableAutoRepeat();
     QAccessible::installFactory(KeyAccessibleFactory);
     SetBackend(&backend);
+    if (gamePads) StartGamePads();
   }
   ~Impl() {
+    pads.reset();
     Application->DestroyForms();
     SetBackend(nullptr);
     QAccessible::removeFactory(KeyAccessibleFactory);
@@ -158,8 +211,31 @@ struct TQtPlatform::Impl {
   TInputFilter filter;
   TQtBackend backend;
   TFocusAnnouncer announcer;  // before any widget exists, so that no event of ours reaches the bridge unfiltered
+
+  // Game pads start once the event loop runs, after the window is up: their devices are looked for
+  // while the user already sees the keyboard, not before.
+  void StartGamePads() {
+    QTimer::singleShot(0, &app, [this] {
+      pads = std::make_unique<TGamePads>([](int key, bool down, bool autoRepeat) {
+        KeyEvent(key, VK_UNKNOWN, TShiftState{}, down, autoRepeat);
+      });
+      if (!pads->Start()) {
+        pads.reset();
+        return;
+      }
+      padTimer.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&padTimer, &QTimer::timeout, [this] {
+        pads->Poll(Now(), QApplication::activeWindow() != nullptr);
+      });
+      padTimer.start(kPadPollEvery);
+    });
+  }
+  static constexpr int kPadPollEvery = 10;  // ms: well under a press's length, well over its cost
+  std::unique_ptr<TGamePads> pads;
+  QTimer padTimer;
 };
 
-TQtPlatform::TQtPlatform(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+TQtPlatform::TQtPlatform(int& argc, char** argv, bool gamePads)
+    : impl_(std::make_unique<Impl>(argc, argv, gamePads)) {}
 
 TQtPlatform::~TQtPlatform() = default;

@@ -1,14 +1,15 @@
 // Puts the component library on Qt 6 Widgets for the life of this object: it creates the Qt
 // application, installs the Qt backend and the input filter, and on destruction deletes the forms
 // before Qt goes away. Images the executable embeds under the resource folder :/icon become the icon of
-// its windows. This header includes no Qt.
+// its windows. With `gamePads`, game pads and joysticks press keys too. This header includes no Qt.
 #pragma once
 
 #include <memory>
+#include <string>
 
 class TQtPlatform {
  public:
-  TQtPlatform(int& argc, char** argv);
+  TQtPlatform(int& argc, char** argv, bool gamePads = false);
   ~TQtPlatform();
   TQtPlatform(const TQtPlatform&) = delete;
   TQtPlatform& operator=(const TQtPlatform&) = delete;
@@ -17,3 +18,7 @@ class TQtPlatform {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether Qt will find a display to open its window on; false, with what is missing, where it would not
+// (Qt itself would abort). Checked before the Qt application exists.
+bool CanOpenDisplay(std::string& why);

@@ -1,0 +1,102 @@
+#include "InputDoor.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Forms.h"
+
+namespace {
+constexpr WORD kActionCode[kActionCount] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_RETURN};
+
+struct PadName {
+  const char* name;
+  int key;
+};
+// The first name of each button is the one the manual gives; the others are the common letters.
+constexpr PadName kPadNames[] = {
+    {"PadUp", kPadUp},
+    {"PadDown", kPadDown},
+    {"PadLeft", kPadLeft},
+    {"PadRight", kPadRight},
+    {"PadSouth", kPadSouth},
+    {"PadA", kPadSouth},
+    {"PadEast", kPadEast},
+    {"PadB", kPadEast},
+    {"PadWest", kPadWest},
+    {"PadX", kPadWest},
+    {"PadNorth", kPadNorth},
+    {"PadY", kPadNorth},
+    {"PadBack", kPadBack},
+    {"PadStart", kPadStart},
+    {"PadGuide", kPadGuide},
+    {"PadLeftShoulder", kPadLeftShoulder},
+    {"PadRightShoulder", kPadRightShoulder},
+    {"PadLeftStick", kPadLeftStick},
+    {"PadRightStick", kPadRightStick},
+};
+
+bool SameLetters(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return i == a.size() && !b[i];
+}
+}  // namespace
+
+int PadKeyByName(const std::string& name) {
+  for (const PadName& p : kPadNames)
+    if (SameLetters(name, p.name)) return p.key;
+  return 0;
+}
+
+std::vector<std::string> PadKeyNames() {
+  std::vector<std::string> names;
+  for (const PadName& p : kPadNames) names.push_back(p.name);
+  return names;
+}
+
+void TInputDoor::SetAction(TAction action, const std::vector<int>& keys, int spaceKey, bool isDefault) {
+  int a = static_cast<int>(action);
+  std::erase_if(map_, [&](const auto& entry) { return entry.second == kActionCode[a]; });
+  if (isDefault) defaults_[a] = keys;
+  for (int key : keys) map_[key] = (isDefault && key == spaceKey) ? WORD{VK_SPACE} : kActionCode[a];
+  // A default key that no action lists now does nothing: the user gave it away.
+  silenced_.clear();
+  for (const auto& list : defaults_)
+    for (int key : list)
+      if (!map_.count(key)) silenced_[key] = true;
+}
+
+WORD TInputDoor::Translate(int key, WORD own) const {
+  if (auto found = map_.find(key); found != map_.end()) return found->second;
+  if (silenced_.count(key) || key >= kPadFirst) return VK_UNKNOWN;
+  return own;
+}
+
+void TInputDoor::Press(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now) {
+  WORD code = Translate(key, own);
+  bool goesOn = steady_.Press(key, autoRepeat, now);
+  TForm* form = Application->MainForm();
+  if (goesOn) {
+    if (form) form->KeyDown(code, shift, autoRepeat);
+  } else if (steady_.NextDeadline()) {
+    waiting_[key] = Held{code, shift};
+  }
+}
+
+void TInputDoor::Release(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now) {
+  WORD code = Translate(key, own);
+  if (!autoRepeat) waiting_.erase(key);  // let go before its hold time: it never happened
+  if (!steady_.Release(key, autoRepeat, now)) return;
+  if (TForm* form = Application->MainForm()) form->KeyUp(code, shift, autoRepeat);
+}
+
+void TInputDoor::Tick(Clock now) {
+  for (int key : steady_.Tick(now)) {
+    auto found = waiting_.find(key);
+    if (found == waiting_.end()) continue;
+    Held held = found->second;
+    waiting_.erase(found);
+    if (TForm* form = Application->MainForm()) form->KeyDown(held.code, held.shift, false);
+  }
+}

@@ -1,0 +1,90 @@
+// The front of the input door: every source of presses — a keyboard key, a game-pad button — comes in
+// here by its own key number, is turned into one of the five keys (or passes as itself), goes through the
+// steady-hand filter, and reaches the main form's KeyDown / KeyUp. The application owns the one door.
+//
+//   a key that is             | reaches the form as
+//   --------------------------+----------------------------------------------------------------------
+//   listed under an action    | that action's key: an arrow, or Return for `enter`
+//   Space under the default   | Space, which clicks the focused key on its release
+//   `enter` list              |
+//   an action's default key,  | nothing
+//   no longer listed          |
+//   anything else             | itself (Tab, Home, …), as without a map
+//
+// Key numbers: a keyboard key is the backend's own key number; game-pad buttons have numbers of their
+// own (TPadKey), so that one map names both.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "SteadyHand.h"
+#include "System.h"
+
+// The five keys, as the map names them.
+enum class TAction { Left, Right, Up, Down, Enter };
+constexpr int kActionCount = 5;
+
+// Game-pad buttons; a stick held in a direction is that direction's button.
+enum TPadKey : int {
+  kPadFirst = 0x02000000,  // above every keyboard key number
+  kPadUp = kPadFirst,
+  kPadDown,
+  kPadLeft,
+  kPadRight,
+  kPadSouth,
+  kPadEast,
+  kPadWest,
+  kPadNorth,
+  kPadBack,
+  kPadStart,
+  kPadGuide,
+  kPadLeftShoulder,
+  kPadRightShoulder,
+  kPadLeftStick,
+  kPadRightStick,
+  kPadEnd
+};
+// A game-pad button by its name in the settings (PadSouth, PadA, …), case-insensitive; 0 if none.
+int PadKeyByName(const std::string& name);
+// The names a user may write, for messages and manuals.
+std::vector<std::string> PadKeyNames();
+
+class TInputDoor {
+ public:
+  using Clock = TSteadyHand::Clock;
+
+  // The keys of one action. `isDefault`: the action's own default list, where Space keeps its own way.
+  void SetAction(TAction action, const std::vector<int>& keys, int spaceKey, bool isDefault);
+  void SetSteadyHand(const TSteadyHandSettings& settings) { steady_.Set(settings); }
+  const TSteadyHandSettings& SteadyHand() const { return steady_.Settings(); }
+
+  // A key event from a source: `key` its number, `own` the code it has without a map.
+  void Press(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now);
+  void Release(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now);
+  // Presses held back by the steady-hand filter whose time has come.
+  void Tick(Clock now);
+  std::optional<Clock> NextDeadline() const { return steady_.NextDeadline(); }
+  // The window lost the keys (deactivated): nothing held or waiting counts any more.
+  void Forget() {
+    steady_.Forget();
+    waiting_.clear();
+  }
+
+  // What `key` reaches the form as; VK_UNKNOWN for nothing.
+  WORD Translate(int key, WORD own) const;
+
+ private:
+  struct Held {
+    WORD code;
+    TShiftState shift;
+  };
+  std::unordered_map<int, WORD> map_;      // listed keys → the code they reach the form as
+  std::unordered_map<int, bool> silenced_;  // default keys no list names now
+  std::array<std::vector<int>, kActionCount> defaults_;
+  std::unordered_map<int, Held> waiting_;   // presses the filter holds back, as they will go on
+  TSteadyHand steady_;
+};

@@ -1,0 +1,178 @@
+#include "GamePads.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "InputDoor.h"
+
+namespace {
+int PadKeyOfButton(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return kPadSouth;
+    case SDL_CONTROLLER_BUTTON_B: return kPadEast;
+    case SDL_CONTROLLER_BUTTON_X: return kPadWest;
+    case SDL_CONTROLLER_BUTTON_Y: return kPadNorth;
+    case SDL_CONTROLLER_BUTTON_BACK: return kPadBack;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return kPadGuide;
+    case SDL_CONTROLLER_BUTTON_START: return kPadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return kPadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return kPadRightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return kPadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return kPadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kPadRight;
+    default: return 0;
+  }
+}
+
+// A joystick SDL has no mapping for (most switch interfaces): its buttons in the order a game pad's
+// face buttons come, its first hat as the D-pad, its first two axes as the stick.
+constexpr int kPlainButtons[] = {kPadSouth, kPadEast, kPadWest, kPadNorth, kPadBack, kPadStart};
+
+bool IsDirection(int key) { return key >= kPadUp && key <= kPadRight; }
+}  // namespace
+
+struct TGamePads::State {
+  bool started = false;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  std::map<SDL_JoystickID, SDL_Joystick*> joysticks;  // the unmapped ones
+  // What each source of a device holds down: a button or hat direction is its own source (its pad key),
+  // a stick's half-axis a negative one. A pad key is pressed when its first holder comes and released
+  // when its last goes, since the D-pad and the stick both hold the directions.
+  std::map<std::pair<SDL_JoystickID, int>, int> holders;  // (device, source) → pad key held, 0 for none
+  std::unordered_map<int, int> held;                      // pad key → how many hold it
+  std::unordered_map<int, Clock> nextRepeat;              // held directions → when they repeat
+  std::unordered_set<int> told;                           // pad keys whose press the door heard
+};
+
+TGamePads::TGamePads(Sink sink) : state_(std::make_unique<State>()), sink_(std::move(sink)) {}
+
+TGamePads::~TGamePads() {
+  if (!state_->started) return;
+  for (auto& [id, c] : state_->controllers) SDL_GameControllerClose(c);
+  for (auto& [id, j] : state_->joysticks) SDL_JoystickClose(j);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool TGamePads::Start() {
+  // The program's own signals (closing, saving) stay the program's; SDL has no window to be focused.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  state_->started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  return state_->started;
+}
+
+void TGamePads::Poll(Clock now, bool active) {
+  if (!state_->started) return;
+  State& s = *state_;
+  // Sets what one source holds; tells the door when a pad key goes down or up.
+  auto hold = [&](SDL_JoystickID device, int source, int key) {
+    int& was = s.holders[{device, source}];
+    if (was == key) return;
+    if (was) {
+      if (--s.held[was] == 0) {
+        s.held.erase(was);
+        s.nextRepeat.erase(was);
+        if (s.told.erase(was) && active) sink_(was, false, false);
+      }
+    }
+    was = key;
+    if (key && ++s.held[key] == 1) {
+      if (active) {
+        if (IsDirection(key)) s.nextRepeat[key] = now + kRepeatDelay;
+        s.told.insert(key);
+        sink_(key, true, false);
+      }
+    }
+  };
+  auto button = [&](SDL_JoystickID device, int key, bool down) {
+    if (key) hold(device, key, down ? key : 0);
+  };
+  auto stick = [&](SDL_JoystickID device, int axis, int value) {
+    int source = -1 - axis;
+    int minus = axis == 0 ? kPadLeft : kPadUp;
+    int plus = axis == 0 ? kPadRight : kPadDown;
+    int current = s.holders[{device, source}];
+    // Pressed past kPressAt, let go only inside kDeadZone: a stick resting near the edge does not chatter.
+    int want = 0;
+    if (value <= -kPressAt || (current == minus && value < -kDeadZone)) want = minus;
+    if (value >= kPressAt || (current == plus && value > kDeadZone)) want = plus;
+    hold(device, source, want);
+  };
+  auto forgetDevice = [&](SDL_JoystickID id) {
+    std::vector<int> sources;
+    for (const auto& [where, key] : s.holders)
+      if (where.first == id) sources.push_back(where.second);
+    for (int source : sources) hold(id, source, 0);
+    std::erase_if(s.holders, [&](const auto& h) { return h.first.first == id; });
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+          s.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+        break;
+      case SDL_JOYDEVICEADDED:
+        if (!SDL_IsGameController(e.jdevice.which))
+          if (SDL_Joystick* j = SDL_JoystickOpen(e.jdevice.which)) s.joysticks[SDL_JoystickInstanceID(j)] = j;
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_JOYDEVICEREMOVED: {
+        SDL_JoystickID id = e.type == SDL_JOYDEVICEREMOVED ? e.jdevice.which : e.cdevice.which;
+        forgetDevice(id);  // nothing it held stays down once it is gone
+        if (auto c = s.controllers.find(id); c != s.controllers.end()) {
+          SDL_GameControllerClose(c->second);
+          s.controllers.erase(c);
+        }
+        if (auto j = s.joysticks.find(id); j != s.joysticks.end()) {
+          SDL_JoystickClose(j->second);
+          s.joysticks.erase(j);
+        }
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        button(e.cbutton.which, PadKeyOfButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, e.caxis.value);
+        break;
+      case SDL_JOYBUTTONDOWN:
+      case SDL_JOYBUTTONUP:
+        if (s.joysticks.count(e.jbutton.which) && e.jbutton.button < std::size(kPlainButtons))
+          button(e.jbutton.which, kPlainButtons[e.jbutton.button], e.type == SDL_JOYBUTTONDOWN);
+        break;
+      case SDL_JOYHATMOTION:
+        if (s.joysticks.count(e.jhat.which) && e.jhat.hat == 0) {
+          button(e.jhat.which, kPadUp, e.jhat.value & SDL_HAT_UP);
+          button(e.jhat.which, kPadDown, e.jhat.value & SDL_HAT_DOWN);
+          button(e.jhat.which, kPadLeft, e.jhat.value & SDL_HAT_LEFT);
+          button(e.jhat.which, kPadRight, e.jhat.value & SDL_HAT_RIGHT);
+        }
+        break;
+      case SDL_JOYAXISMOTION:
+        if (s.joysticks.count(e.jaxis.which) && e.jaxis.axis < 2) stick(e.jaxis.which, e.jaxis.axis, e.jaxis.value);
+        break;
+      default: break;
+    }
+  }
+  if (!active) {
+    s.told.clear();  // the door forgets what it held when the window goes; so do we
+    s.nextRepeat.clear();  // what is held while the window is away repeats no more when it comes back
+    return;
+  }
+  for (auto& [key, when] : s.nextRepeat)
+    if (when <= now) {
+      sink_(key, true, true);
+      when = std::max(when + kRepeatEvery, now + 1);  // a late poll repeats once, not in a burst
+    }
+}

@@ -1,0 +1,284 @@
+// The settings (file, command line, clashes), the steady-hand filter on the door's own clock, and the
+// key map through the real Qt input path into the real window.
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include "InputSettings.h"
+#include "KeyNames.h"
+#include "ProgramFixture.h"
+#include "QtPeers.h"
+#include "Settings.h"
+
+namespace {
+
+// ---- Settings ----
+
+TEST(SettingsTest, EveryDefaultParsesAndHelpListsEveryOption) {
+  TSettings settings(KeyByName);
+  std::string help = HelpText("fivekeys");
+  for (const SettingRow& row : SettingRows()) {
+    SCOPED_TRACE(row.key);
+    EXPECT_TRUE(settings.IsDefault(row.key));
+    if (row.type == SettingType::Keys) {
+      EXPECT_FALSE(settings.Keys(row.key).empty()) << "a default that did not parse";
+    }
+    EXPECT_NE(help.find("--" + std::string(row.option) + "="), std::string::npos);
+  }
+  EXPECT_EQ(settings.Keys("enter"), (std::vector<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, kPadSouth}));
+  EXPECT_EQ(settings.Number("bounce"), 0);
+  EXPECT_TRUE(settings.On("repeat"));
+}
+
+TEST(SettingsTest, KeyNamesAreQtsOwnAndThePadsCaseInsensitive) {
+  struct Case {
+    const char* name;
+    int key;
+  } const cases[] = {{"Left", Qt::Key_Left},       {"return", Qt::Key_Return},     {"ENTER", Qt::Key_Enter},
+                     {"f5", Qt::Key_F5},           {"1", Qt::Key_1},               {"a", Qt::Key_A},
+                     {"Select", Qt::Key_Select},   {"MediaPlay", Qt::Key_MediaPlay}, {"padsouth", kPadSouth},
+                     {"PadA", kPadSouth},          {"Key_Left", 0},                {"unknown", 0},
+                     {"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(KeyByName(c.name), c.key) << c.name;
+}
+
+struct FileCase {
+  const char* text;
+  const char* key;
+  const char* want;      // the setting's value as written after reading, or its default
+  const char* problem;   // a part of the one message expected, or null for none
+  const char* why;
+};
+
+TEST(SettingsTest, ASettingsFileSetsWhatItCanAndReportsEachBadLine) {
+  const FileCase cases[] = {
+      {"[input]\nbounce = 150\n", "bounce", "150", nullptr, "a plain line"},
+      {"# comment\n; comment\n\n[input]\n  Bounce=  150  \n", "bounce", "150", nullptr, "case and spaces"},
+      {"\xEF\xBB\xBF[input]\nrepeat = OFF\n", "repeat", "off", nullptr, "a byte order mark"},
+      {"[input]\nbounce = 15x\n", "bounce", "0", "строка 2", "a bad number keeps the default"},
+      {"[input]\nbounce = 10001\n", "bounce", "0", "от 0 до 10000", "out of range"},
+      {"[input]\nhold = -5\n", "hold", "0", "строка 2", "negative"},
+      {"[input]\nrepeat = maybe\n", "repeat", "on", "не on и не off", "not on or off"},
+      {"[input]\nenter = Space, Nokey\n", "enter", "Return, Enter, Space, PadSouth", "нет клавиши «Nokey»",
+       "one bad key: the whole list keeps its default, not half of it"},
+      {"[input]\nenter = Space,,1\n", "enter", "Return, Enter, Space, PadSouth", "пропущено", "an empty name"},
+      {"[input]\nleft = none\n", "left", "none", nullptr, "none: no key"},
+      {"bounce = 5\n", "bounce", "0", "стоит в разделе [input]", "outside its section"},
+      {"[scan]\nbounce = 5\n", "bounce", "0", "стоит в разделе [input]", "in another section"},
+      {"[colours]\nbounce = 5\n", "bounce", "0", "неизвестен", "an unknown section's lines are skipped"},
+      {"[input]\nspeed = 5\n", "bounce", "0", "параметра «speed» нет", "an unknown key"},
+      {"[input]\njust words\n", "bounce", "0", "ключ = значение", "no equals sign"},
+      {"[input]\nleft = Return\n", "left", "Left, PadLeft", "уже назначена действию enter",
+       "a key the defaults give to another action"},
+      {"[input]\nleft = Return\nenter = Space\n", "left", "Return", nullptr,
+       "no clash once the later line takes Return away from enter"},
+      {"[input]\nleft = A\nright = a\n", "left", "Left, PadLeft", "строка 2: клавиша A уже назначена действию right",
+       "of two clashing lines, the later wins and the earlier goes back to its default"},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TSettings settings(KeyByName);
+    settings.ReadFile("/x/fivekeys.conf", c.text);
+    SettingProblem problem;
+    EXPECT_TRUE(settings.Settle(problem));
+    EXPECT_EQ(settings.Text(c.key), c.want);
+    if (!c.problem) {
+      EXPECT_TRUE(settings.Problems().empty()) << settings.Problems().front();
+    } else {
+      ASSERT_EQ(settings.Problems().size(), 1u);
+      EXPECT_NE(settings.Problems()[0].find(c.problem), std::string::npos) << settings.Problems()[0];
+      EXPECT_NE(settings.Problems()[0].find("/x/fivekeys.conf"), std::string::npos);
+    }
+  }
+}
+
+struct LineCase {
+  std::vector<const char*> args;
+  SettingsOutcome outcome;
+  const char* problem;  // part of the error line
+  const char* why;
+};
+
+TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
+  TempDir dir;
+  dir.Write("a.conf", "[input]\nbounce = 100\nhold = 30\nleft = A\n");
+  std::string conf = "--config=" + (dir.Path() / "a.conf").string();
+  const LineCase cases[] = {
+      {{}, SettingsOutcome::Run, nullptr, "nothing given"},
+      {{"--help"}, SettingsOutcome::Help, nullptr, "help"},
+      {{"--bounce=x", "--help"}, SettingsOutcome::Help, nullptr, "help before a bad option wins"},
+      {{"--version"}, SettingsOutcome::Version, nullptr, "version"},
+      {{"--speed=3"}, SettingsOutcome::Error, "unknown option --speed", "unknown option"},
+      {{"--bounce"}, SettingsOutcome::Error, "a value is needed", "no value"},
+      {{"-x"}, SettingsOutcome::Error, "unknown argument", "not an option"},
+      {{"letter.txt"}, SettingsOutcome::Error, "unknown argument", "a bare word"},
+      {{"--bounce=abc"}, SettingsOutcome::Error, "--bounce=abc: \"abc\" is not a whole number", "bad value"},
+      {{"--left=Return"}, SettingsOutcome::Error, "also given to enter", "one key under two actions"},
+      {{"--config=/nonexistent/f.conf"}, SettingsOutcome::Error, "cannot be read", "a named file must be there"},
+      {{conf.c_str(), "--bounce=150"}, SettingsOutcome::Run, nullptr, "the command line over the file"},
+      {{conf.c_str(), "--right=A"}, SettingsOutcome::Run, nullptr, "a clash with the file: the file's line gives way"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<const char*> argv = {"fivekeys"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    TSettings settings(KeyByName);
+    std::string problem;
+    EXPECT_EQ(LoadSettings(static_cast<int>(argv.size()), argv.data(), settings, problem), c.outcome);
+    if (c.problem) EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+  TSettings settings(KeyByName);
+  std::string problem;
+  std::vector<const char*> argv = {"fivekeys", conf.c_str(), "--bounce=150", "--right=A"};
+  ASSERT_EQ(LoadSettings(4, argv.data(), settings, problem), SettingsOutcome::Run);
+  EXPECT_EQ(settings.Number("bounce"), 150);
+  EXPECT_EQ(settings.Number("hold"), 30) << "the file's other lines still count";
+  EXPECT_EQ(settings.Keys("right"), std::vector<int>{Qt::Key_A});
+  EXPECT_EQ(settings.Text("left"), "Left, PadLeft") << "the file's left = A gave way to --right=A";
+  ASSERT_EQ(settings.Problems().size(), 1u);
+  EXPECT_NE(settings.Problems()[0].find("строка 4"), std::string::npos) << settings.Problems()[0];
+}
+
+// ---- The steady-hand filter, on its own clock ----
+
+struct Event {
+  char what;  // 'p' press, 'r' repeat, 'u' release, 't' tick
+  int key;
+  int at;
+};
+
+struct SteadyCase {
+  TSteadyHandSettings settings;
+  std::vector<Event> events;
+  std::string want;  // what goes on: a letter per event that does ('P' press, 'R' repeat, 'U' release)
+  const char* why;
+};
+
+TEST(SteadyHandTest, BounceHoldAndRepeat) {
+  const SteadyCase cases[] = {
+      {{}, {{'p', 1, 0}, {'r', 1, 500}, {'u', 1, 600}, {'p', 1, 610}, {'u', 1, 620}}, "PRUPU", "defaults: all goes on"},
+      {{.bounce = 100}, {{'p', 1, 0}, {'u', 1, 50}, {'p', 1, 120}, {'u', 1, 130}}, "PU", "a tremor's second press"},
+      {{.bounce = 100}, {{'p', 1, 0}, {'u', 1, 50}, {'p', 1, 151}, {'u', 1, 200}}, "PUPU", "a press after the bounce"},
+      {{.bounce = 100}, {{'p', 1, 0}, {'u', 1, 50}, {'p', 1, 120}, {'u', 1, 130}, {'p', 1, 200}},
+       "PU", "a dropped press's release restarts the bounce"},
+      {{.bounce = 100}, {{'p', 1, 0}, {'u', 1, 50}, {'p', 2, 60}, {'u', 2, 70}}, "PUPU", "another key is not bounced"},
+      {{.hold = 200}, {{'p', 1, 0}, {'t', 0, 100}, {'u', 1, 150}, {'t', 0, 300}}, "", "a brushed key does nothing"},
+      {{.hold = 200}, {{'p', 1, 0}, {'r', 1, 150}, {'t', 0, 199}, {'t', 0, 200}, {'r', 1, 240}, {'u', 1, 300}},
+       "PRU", "held long enough: the press comes from the tick, then repeats"},
+      {{.repeat = false}, {{'p', 1, 0}, {'r', 1, 500}, {'r', 1, 540}, {'u', 1, 600}}, "PU", "repeat off: once"},
+      {{.bounce = 100}, {{'u', 1, 0}}, "", "a release never pressed here"},
+  };
+  for (const SteadyCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TSteadyHand steady;
+    steady.Set(c.settings);
+    std::string got;
+    for (const Event& e : c.events) {
+      switch (e.what) {
+        case 'p': got += steady.Press(e.key, false, e.at) ? "P" : ""; break;
+        case 'r': got += steady.Press(e.key, true, e.at) ? "R" : ""; break;
+        case 'u': got += steady.Release(e.key, false, e.at) ? "U" : ""; break;
+        case 't': got += std::string(steady.Tick(e.at).size(), 'P'); break;
+      }
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+// ---- The key map, through the real Qt input path into the real window ----
+
+class KeyMapTest : public ProgramTest {
+ protected:
+  void TearDown() override {
+    Configure({});  // the next test gets the defaults back
+    ProgramTest::TearDown();
+  }
+  void Configure(const std::vector<std::string>& options) {
+    TSettings settings(KeyByName);
+    SettingProblem problem;
+    for (const std::string& o : options) {
+      std::size_t eq = o.find('=');
+      ASSERT_TRUE(settings.SetOption(o.substr(2, eq - 2), o.substr(eq + 1), problem)) << problem.english;
+    }
+    ASSERT_TRUE(settings.Settle(problem)) << problem.english;
+    ConfigureDoor(settings, Application->Door(), KeyByName("Space"));
+  }
+  void Send(QEvent::Type type, int key, bool repeat = false) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+    QCoreApplication::sendEvent(static_cast<TQtPeer&>(Form1->Peer()).Widget(), &event);
+  }
+  void Tap(int key) {
+    Send(QEvent::KeyPress, key);
+    Send(QEvent::KeyRelease, key);
+  }
+};
+
+struct MapCase {
+  std::vector<std::string> options;
+  std::vector<int> keys;  // tapped in turn, from the focus on "а"
+  const char* text;
+  const char* why;
+};
+
+TEST_F(KeyMapTest, MappedKeysDoWhatTheKeyTheyStandForDoes) {
+  const MapCase cases[] = {
+      {{}, {Qt::Key_Right, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}, "ббб", "defaults: Return, keypad Enter, Space"},
+      {{"--right=Space", "--enter=1"}, {Qt::Key_Space, Qt::Key_1, Qt::Key_Return, Qt::Key_Right, Qt::Key_1}, "бб",
+       "a switch box sending Space and 1: Return and Right are given away and do nothing"},
+      {{"--enter=Enter", "--down=MediaNext", "--up=MediaPrevious", "--right=Forward"},
+       {Qt::Key_MediaNext, Qt::Key_Forward, Qt::Key_Enter, Qt::Key_Return, Qt::Key_Space}, "л",
+       "a remote: keypad Enter and media keys; Return and Space no longer type"},
+      {{"--enter=Return"}, {Qt::Key_Tab, Qt::Key_Return}, "а",
+       "keys no action names pass as themselves: Tab is held back by the guard as before"},
+  };
+  for (const MapCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    Start();
+    Configure(c.options);
+    for (int key : c.keys) Tap(key);
+    EXPECT_EQ(Text(), c.text);
+    Stop();
+  }
+}
+
+TEST_F(KeyMapTest, AHeldMappedEnterTypesPerRepeatUnlessRepeatIsOff) {
+  for (bool repeat : {true, false}) {
+    SCOPED_TRACE(repeat ? "repeat on" : "repeat off");
+    Start();
+    Configure({"--enter=F5", repeat ? "--repeat=on" : "--repeat=off"});
+    Send(QEvent::KeyPress, Qt::Key_F5);
+    for (int i = 0; i < 3; ++i) Send(QEvent::KeyPress, Qt::Key_F5, true);
+    Send(QEvent::KeyRelease, Qt::Key_F5);
+    EXPECT_EQ(Text(), repeat ? "аааа" : "а");
+    Stop();
+  }
+}
+
+// The door's own clock: a hold-time press arrives from Tick, a bounced press never; the arrows act on
+// their release as they do unmapped.
+TEST_F(KeyMapTest, TheSteadyHandFilterSitsAtTheDoor) {
+  Start();
+  Configure({"--hold=200", "--bounce=100", "--right=PadRight", "--enter=PadSouth"});
+  TInputDoor& door = Application->Door();
+  door.Press(kPadRight, VK_UNKNOWN, {}, false, 1000);
+  door.Release(kPadRight, VK_UNKNOWN, {}, false, 1050);  // brushed: nothing
+  door.Press(kPadSouth, VK_UNKNOWN, {}, false, 2000);
+  EXPECT_EQ(door.NextDeadline(), 2200);
+  door.Tick(2199);
+  EXPECT_EQ(Text(), "");
+  door.Tick(2200);
+  EXPECT_EQ(Text(), "а") << "held 200 ms: typed";
+  door.Release(kPadSouth, VK_UNKNOWN, {}, false, 2300);
+  door.Press(kPadSouth, VK_UNKNOWN, {}, false, 2350);  // a bounce
+  door.Tick(2600);
+  door.Release(kPadSouth, VK_UNKNOWN, {}, false, 2650);
+  EXPECT_EQ(Text(), "а");
+  door.Press(kPadRight, VK_UNKNOWN, {}, false, 3000);
+  door.Tick(3200);
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "а") << "an arrow moves on its release";
+  door.Release(kPadRight, VK_UNKNOWN, {}, false, 3300);
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "б");
+}
+
+}  // namespace
