@@ -275,6 +275,12 @@ const std::string& TSettings::Text(const std::string& key) const { return Get(ke
 int TSettings::Number(const std::string& key) const { return Get(key).number; }
 bool TSettings::On(const std::string& key) const { return Get(key).number != 0; }
 std::vector<int> TSettings::Keys(const std::string& key) const { return Get(key).keys; }
+std::vector<int> TSettings::DefaultKeys(const std::string& key) const {
+  Value value;
+  SettingProblem unused;
+  Parse(*RowByKey(key), RowByKey(key)->value, value, unused);
+  return value.keys;
+}
 bool TSettings::IsDefault(const std::string& key) const { return Get(key).from == Value::From::Default; }
 
 // ---- Where settings come from ----

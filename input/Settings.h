@@ -59,6 +59,7 @@ class TSettings {
   int Number(const std::string& key) const;
   bool On(const std::string& key) const;
   std::vector<int> Keys(const std::string& key) const;
+  std::vector<int> DefaultKeys(const std::string& key) const;
   bool IsDefault(const std::string& key) const;
 
   // The file's lines that were not used, in UTF-8, one per line; empty when all were.

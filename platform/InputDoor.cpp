@@ -55,11 +55,16 @@ std::vector<std::string> PadKeyNames() {
   return names;
 }
 
-void TInputDoor::SetAction(TAction action, const std::vector<int>& keys, int spaceKey, bool isDefault) {
+void TInputDoor::SetAction(TAction action, const std::vector<int>& keys, const std::vector<int>& defaults,
+                           int spaceKey) {
   int a = static_cast<int>(action);
-  std::erase_if(map_, [&](const auto& entry) { return entry.second == kActionCode[a]; });
-  if (isDefault) defaults_[a] = keys;
-  for (int key : keys) map_[key] = (isDefault && key == spaceKey) ? WORD{VK_SPACE} : kActionCode[a];
+  bool isDefault = keys == defaults;
+  std::erase_if(map_, [&](const auto& entry) { return actions_.at(entry.first) == a; });
+  defaults_[a] = defaults;
+  for (int key : keys) {
+    map_[key] = (isDefault && key == spaceKey) ? WORD{VK_SPACE} : kActionCode[a];
+    actions_[key] = a;
+  }
   // A default key that no action lists now does nothing: the user gave it away.
   silenced_.clear();
   for (const auto& list : defaults_)

@@ -57,8 +57,9 @@ class TInputDoor {
  public:
   using Clock = TSteadyHand::Clock;
 
-  // The keys of one action. `isDefault`: the action's own default list, where Space keeps its own way.
-  void SetAction(TAction action, const std::vector<int>& keys, int spaceKey, bool isDefault);
+  // The keys of one action, and the ones it has by default: a default key no action lists any more does
+  // nothing. While the list is the default one, Space in it keeps its own way.
+  void SetAction(TAction action, const std::vector<int>& keys, const std::vector<int>& defaults, int spaceKey);
   void SetSteadyHand(const TSteadyHandSettings& settings) { steady_.Set(settings); }
   const TSteadyHandSettings& SteadyHand() const { return steady_.Settings(); }
 
@@ -83,6 +84,7 @@ class TInputDoor {
     TShiftState shift;
   };
   std::unordered_map<int, WORD> map_;      // listed keys → the code they reach the form as
+  std::unordered_map<int, int> actions_;   // listed keys → the action that lists them
   std::unordered_map<int, bool> silenced_;  // default keys no list names now
   std::array<std::vector<int>, kActionCount> defaults_;
   std::unordered_map<int, Held> waiting_;   // presses the filter holds back, as they will go on

@@ -107,7 +107,7 @@ def completions(prefix):
 class Fivekeys:
     """One run of the program: the keyboard's state as the test expects it, and what the window shows."""
 
-    def __init__(self, xsession, binary, folder, layouts):
+    def __init__(self, xsession, binary, folder, layouts, args=(), env=None):
         self.x = xsession
         self.binary, self.folder = binary, folder
         self.layouts = layouts
@@ -115,7 +115,7 @@ class Fivekeys:
         self.cursors = [(0, 0)] * len(layouts)
         self.text = START_TEXT + "\n"  # the editor's text as the test expects it
         self.caret = len(self.text)
-        self.program = xsession.launch([binary], folder, os.path.join(folder, "fivekeys"))
+        self.program = xsession.launch([binary, *args], folder, os.path.join(folder, "fivekeys"), env)
         self.window = self.program.wait_window(TITLE)
         self.expect_focus("а")
 

@@ -326,9 +326,9 @@ class XSession:
 
     # ---- programs and keys ----
 
-    def launch(self, argv, cwd, log_prefix):
+    def launch(self, argv, cwd, log_prefix, extra_env=None):
         """Starts argv in the folder cwd with accessibility on; its output goes to log_prefix.out/.err."""
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM=self.qt_platform)
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM=self.qt_platform, **(extra_env or {}))
         out_path, err_path = log_prefix + ".out", log_prefix + ".err"
         with open(out_path, "w") as out, open(err_path, "w") as err:
             proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
