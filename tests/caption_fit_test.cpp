@@ -101,6 +101,24 @@ QString Reading(const std::vector<QString>& lines, const QString& caption) {
 
 class CaptionFitTest : public ProgramTest, public ::testing::WithParamInterface<int> {
  protected:
+  static constexpr int kShipped = 2;  // the layouts the program comes with: their captions must read at a glance
+
+  // The window at the test's resolution with the shipped layouts; a third whose name is two words; and
+  // a fourth of 84 low, narrow keys, where captions must break and shrink to fit.
+  QWidget* StartWindow() {
+    Screen->SetPixelsPerInch(GetParam());
+    Files files;
+    files.setInf = "4\nСтрочные\nПрописные\nЛатинские буквы\nЦифры и знаки\n"
+                   "11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n"
+                   "12\nабвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 \n";
+    files.dictionary = "мама\nмыла\n";
+    Start(files);
+    QWidget* window = WidgetOf(Form1);
+    window->activateWindow();
+    QApplication::processEvents();
+    return window;
+  }
+
   // Takes the focus off the keys the user's way, to the editor.
   void FocusEditor() {
     Click("ТЕКСТ");
@@ -108,21 +126,9 @@ class CaptionFitTest : public ProgramTest, public ::testing::WithParamInterface<
   }
 };
 
-TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
+TEST_P(CaptionFitTest, KeyCaptionsAreWholeInsideTheFocusMark) {
   const int dpi = GetParam();
-  Screen->SetPixelsPerInch(dpi);
-  Files files;
-  // The shipped layouts; a third whose name is two words; and a fourth of 84 low, narrow keys, where
-  // captions must break and shrink to fit.
-  files.setInf = "4\nСтрочные\nПрописные\nЛатинские буквы\nЦифры и знаки\n"
-                 "11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n"
-                 "12\nабвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 \n";
-  const int shipped = 2;  // the layouts the program comes with: their captions must read at a glance
-  files.dictionary = "мама\nмыла\n";
-  Start(files);
-  QWidget* window = WidgetOf(Form1);
-  window->activateWindow();
-  QApplication::processEvents();
+  QWidget* window = StartWindow();
 
   int smallest = INT_MAX;
   QString smallestCaption;
@@ -174,7 +180,7 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
         const TCaptionFit& fit = button->CaptionFit();
         EXPECT_EQ(Reading(fit.lines, caption), WithoutSpaces(caption)) << "every character is drawn, in order";
         int size = QFontInfo(fit.font).pixelSize();
-        if (k < shipped && size < smallest) smallest = size, smallestCaption = caption;
+        if (k < kShipped && size < smallest) smallest = size, smallestCaption = caption;
         if (outside > 0) Keep(focused, "caption-overflow-" + std::to_string(dpi) + "dpi-" + caption.toStdString());
       }
   }
@@ -184,7 +190,10 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
               dpi, smallest, smallestCaption.toStdString().c_str(), windowFont, weakestMark);
   EXPECT_GE(smallest, std::lround(0.85 * windowFont))
       << "\"" << smallestCaption.toStdString() << "\" is drawn too small to read at a glance";
+}
 
+TEST_P(CaptionFitTest, FrameTitlesEndAboveTheirFirstControl) {
+  StartWindow();
   for (TGroupBox* frame : {Form1->Keys, Form1->PTEXT, Form1->PWORDS}) {
     auto* box = WidgetOf<TFrameBox>(frame);
     ASSERT_NE(box, nullptr);
@@ -195,7 +204,10 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
                                       << GetParam() << " dpi";
     EXPECT_LE(fm.horizontalAdvance(box->Caption()), box->width() - 16) << box->Caption().toStdString();
   }
+}
 
+TEST_P(CaptionFitTest, TheLabelWrapsInsideTheWindow) {
+  StartWindow();
   auto* info = WidgetOf<TWrappingLabel>(Form1->Info);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->text().toStdString(), Utf8(StatisticsText())) << "the label's text is the four lines, whole";

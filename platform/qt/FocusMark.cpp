@@ -26,24 +26,26 @@ double WeakestContrast(QColor c, std::initializer_list<QColor> against) {
   return weakest;
 }
 
-}  // namespace
-
 double RelativeLuminance(QColor c) {
   QColor rgb = c.toRgb();
   return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
 }
 
-double ContrastRatio(QColor a, QColor b) {
-  double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
+// One pixel at 96 dpi in device pixels, at the window's resolution.
 double CssPixel() { return Screen->PixelsPerInch() / 96.0; }
 
+// The area of an outline `kOutlinePixels` CSS pixels thick around `outer`.
 double OutlineArea(QSize outer) {
   double t = kOutlinePixels * CssPixel();
   double w = std::max(0.0, outer.width() - 2 * t), h = std::max(0.0, outer.height() - 2 * t);
   return double(outer.width()) * outer.height() - w * h;
+}
+
+}  // namespace
+
+double ContrastRatio(QColor a, QColor b) {
+  double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 int MarkWidth(QSize outer, QSize inner) {

@@ -22,6 +22,24 @@ QFont Sized(QFont font, int pixels) {
   return font;
 }
 
+// The smallest font a caption may shrink to, in pixels.
+int LegibleFloor(const QFont& font) {
+  int base = PixelSize(font);
+  return std::min(base, std::max(8, (base * 6 + 5) / 10));
+}
+
+// About 85 % of the font, in pixels: a caption this size still reads at a glance.
+int ComfortableSize(const QFont& font) {
+  int base = PixelSize(font);
+  return std::max(LegibleFloor(font), (base * 85 + 50) / 100);
+}
+
+// Qt takes '&' in a caption for a mnemonic: it would hide the character and make a shortcut.
+QString WithoutMnemonics(const QString& caption) {
+  QString escaped = caption;
+  return escaped.replace(QChar('&'), QStringLiteral("&&"));
+}
+
 enum class TBreak { Words, Syllables, Anywhere };
 
 // Cuts each paragraph into lines no wider than `width`, greedily, between words. A word wider than the
@@ -101,16 +119,6 @@ QString NarrowFamily(const QFont& font) {
 
 }  // namespace
 
-int LegibleFloor(const QFont& font) {
-  int base = PixelSize(font);
-  return std::min(base, std::max(8, (base * 6 + 5) / 10));
-}
-
-int ComfortableSize(const QFont& font) {
-  int base = PixelSize(font);
-  return std::max(LegibleFloor(font), (base * 85 + 50) / 100);
-}
-
 TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
   int base = PixelSize(font);
   int comfortable = ComfortableSize(font);
@@ -153,11 +161,6 @@ TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
   std::vector<QString> lines = Wrap(caption, fm, box.width(), TBreak::Anywhere);
   bool fits = Fits(lines, fm, box);
   return {f, lines, fits};
-}
-
-QString WithoutMnemonics(const QString& caption) {
-  QString escaped = caption;
-  return escaped.replace(QChar('&'), QStringLiteral("&&"));
 }
 
 // ---- TKeyButton ----

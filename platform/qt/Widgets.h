@@ -27,11 +27,6 @@ struct TCaptionFit {
 //   4. smaller sizes down to a legible floor, in either cut, the same ways;
 //   5. the floor in the narrowest cut, broken anywhere.
 TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box);
-int ComfortableSize(const QFont& font);  // pixels: about 85 % of the font, which reads at a glance
-int LegibleFloor(const QFont& font);     // pixels
-
-// Qt takes '&' in a caption for a mnemonic: it would hide the character and make a shortcut.
-QString WithoutMnemonics(const QString& caption);
 
 class TKeyButton : public QPushButton {
  public:
