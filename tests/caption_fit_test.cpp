@@ -14,37 +14,17 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <set>
 
 #include "FocusMark.h"
+#include "Grabs.h"
 #include "Hyphenation.h"
 #include "ProgramFixture.h"
-#include "QtPeers.h"
 #include "Widgets.h"
 
 namespace {
 
-// Taken before any test moves into its own working folder.
-const std::filesystem::path kShots = std::filesystem::current_path() / "screenshots";
-
-void Keep(const QImage& image, const std::string& name) {
-  std::filesystem::create_directories(kShots);
-  image.save(QString::fromStdString((kShots / (name + ".png")).string()));
-}
-
-template <class W>
-W* WidgetOf(TControl* c) {
-  return dynamic_cast<W*>(static_cast<TQtPeer&>(c->Peer()).Widget());
-}
-
-QWidget* WidgetOf(TControl* c) { return static_cast<TQtPeer&>(c->Peer()).Widget(); }
-
 QString WithoutSpaces(QString s) { return s.remove(QChar(' ')); }
-
-QImage Grab(QWidget* w) {
-  QApplication::processEvents();
-  return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // The area of a 2-pixel outline of a control `size` big, the pixel being 1/96 inch.
 double OutlineOf(QSize size, int dpi) {
@@ -119,6 +99,14 @@ class CaptionFitTest : public ProgramTest, public ::testing::WithParamInterface<
     return window;
   }
 
+  // The key of the shown layout captioned `caption` (UTF-8).
+  TKeyButton* KeyOf(const char* caption) {
+    for (auto& row : Shown()->keys)
+      for (MButton* key : row)
+        if (key && key->Caption() == Ansi(caption)) return WidgetOf<TKeyButton>(key);
+    return nullptr;
+  }
+
   // Takes the focus off the keys the user's way, to the editor.
   void FocusEditor() {
     Click("ТЕКСТ");
@@ -190,6 +178,46 @@ TEST_P(CaptionFitTest, KeyCaptionsAreWholeInsideTheFocusMark) {
               dpi, smallest, smallestCaption.toStdString().c_str(), windowFont, weakestMark);
   EXPECT_GE(smallest, std::lround(0.85 * windowFont))
       << "\"" << smallestCaption.toStdString() << "\" is drawn too small to read at a glance";
+}
+
+// A key's single character is drawn large, to be read from across the room: a capital about half as
+// high as the key, every letter of a layout at one size, so that they read as one keyboard.
+TEST_P(CaptionFitTest, SingleCharactersFillHalfTheKey) {
+  const int dpi = GetParam();
+  QWidget* window = StartWindow();
+  struct Letter { int layout; const char* caption; const char* why; };
+  const Letter kLetters[] = {
+      {0, "н", "a lower-case letter: its height is the face's x-height"},
+      {1, "Н", "a capital without accent or descender: its height is the face's cap height"},
+  };
+  for (const Letter& letter : kLetters) {
+    KeyboardGroup->SwitchTo(letter.layout);
+    auto* button = KeyOf(letter.caption);
+    ASSERT_NE(button, nullptr) << letter.caption;
+    QImage drawn = Grab(button);
+    QString caption = button->Caption();
+    button->SetCaption(QString());
+    QRect ink = Difference(drawn, Grab(button));
+    button->SetCaption(caption);
+    Keep(drawn, "letter-" + std::to_string(dpi) + "dpi-layout" + std::to_string(letter.layout));
+    double share = double(ink.height()) / button->height();
+    std::printf("%d dpi: \"%s\" is %d px high on a %dx%d key (%.2f of its height)\n", dpi, letter.caption,
+                ink.height(), button->width(), button->height(), share);
+    if (letter.layout == 1) {
+      EXPECT_GE(share, 0.45) << letter.why;
+      EXPECT_LE(share, 0.55) << letter.why;
+    }
+  }
+  for (int k = 0; k < kShipped; ++k) {
+    KeyboardGroup->SwitchTo(k);
+    std::set<int> sizes;
+    for (auto& row : KeyboardGroup->layouts[k]->keys)
+      for (MButton* key : row)
+        if (auto* button = key ? WidgetOf<TKeyButton>(key) : nullptr; button && button->Caption().size() == 1)
+          sizes.insert(QFontInfo(button->CaptionFit().font).pixelSize());
+    EXPECT_EQ(sizes.size(), 1u) << "layout " << k << " draws its letters at " << sizes.size() << " sizes";
+  }
+  Keep(Grab(window), "letters-" + std::to_string(dpi) + "dpi");
 }
 
 TEST_P(CaptionFitTest, FrameTitlesEndAboveTheirFirstControl) {
