@@ -56,21 +56,24 @@ int MarkWidth(QSize outer, QSize inner) {
   return std::min(width, std::max(1, most));
 }
 
-QColor MarkColour(const QPalette& palette, std::initializer_list<QColor> against) {
-  QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
-  if (WeakestContrast(highlight, against) >= kMarkContrast) return highlight;
-  // The highlight's own hue, lighter or darker, as near its lightness as will do.
+QColor WithContrast(QColor colour, std::initializer_list<QColor> against, double ratio) {
   QColor nearest;
   int nearestDistance = INT_MAX;
   for (int lightness = 0; lightness <= 255; ++lightness) {
-    QColor c = QColor::fromHsl(highlight.hslHue(), highlight.hslSaturation(), lightness);
-    int distance = std::abs(lightness - highlight.lightness());
-    if (distance < nearestDistance && WeakestContrast(c, against) >= kMarkContrast) {
+    QColor c = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+    int distance = std::abs(lightness - colour.lightness());
+    if (distance < nearestDistance && WeakestContrast(c, against) >= ratio) {
       nearest = c.toRgb();
       nearestDistance = distance;
     }
   }
-  if (nearest.isValid()) return nearest;
+  return nearest;
+}
+
+QColor MarkColour(const QPalette& palette, std::initializer_list<QColor> against) {
+  QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+  if (WeakestContrast(highlight, against) >= kMarkContrast) return highlight;
+  if (QColor nearest = WithContrast(highlight, against, kMarkContrast); nearest.isValid()) return nearest;
   QColor black(0, 0, 0), white(255, 255, 255);
   return WeakestContrast(black, against) >= WeakestContrast(white, against) ? black : white;
 }

@@ -17,6 +17,10 @@ constexpr double kOutlinePixels = 2.0;  // the outline the mark must match in ar
 // The contrast of two colours as WCAG 2.2 weighs it, from 1 (the same) to 21 (black and white).
 double ContrastRatio(QColor a, QColor b);
 
+// `colour`'s own hue and saturation at the lightness nearest its own that stands out by `ratio` from
+// every colour given; invalid when no lightness does.
+QColor WithContrast(QColor colour, std::initializer_list<QColor> against, double ratio);
+
 // The thickness of a band along the inside of `inner` whose area is at least the outline's of `outer`.
 int MarkWidth(QSize outer, QSize inner);
 

@@ -9,6 +9,7 @@
 #include "EditorFace.h"
 #include "FocusAnnouncer.h"
 #include "Forms.h"
+#include "Readable.h"
 #include "Widgets.h"
 
 namespace {
@@ -250,6 +251,7 @@ class TFormPeer : public TQtPeer {
     QPalette palette = widget_->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(form->Color())));
     widget_->setPalette(palette);
+    MakeReadable(widget_);
     widget_->move(form->Left(), form->Top());
     widget_->show();
     if (QGuiApplication::platformName() != "offscreen") widget_->raise();

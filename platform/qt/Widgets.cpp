@@ -289,6 +289,9 @@ void TFrameBox::paintEvent(QPaintEvent*) {
   QFont f = TitleFont();
   p.setFont(f);
   opt.fontMetrics = QFontMetrics(f);
+  // The style writes the title in the buttons' colour; it stands on the window's ground, so the
+  // window's text colour, the one made readable there, is the one to write it in.
+  opt.textColor = opt.palette.color(QPalette::WindowText);
   p.drawComplexControl(QStyle::CC_GroupBox, opt);
 }
 
