@@ -14,37 +14,17 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <set>
 
 #include "FocusMark.h"
+#include "Grabs.h"
 #include "Hyphenation.h"
 #include "ProgramFixture.h"
-#include "QtPeers.h"
 #include "Widgets.h"
 
 namespace {
 
-// Taken before any test moves into its own working folder.
-const std::filesystem::path kShots = std::filesystem::current_path() / "screenshots";
-
-void Keep(const QImage& image, const std::string& name) {
-  std::filesystem::create_directories(kShots);
-  image.save(QString::fromStdString((kShots / (name + ".png")).string()));
-}
-
-template <class W>
-W* WidgetOf(TControl* c) {
-  return dynamic_cast<W*>(static_cast<TQtPeer&>(c->Peer()).Widget());
-}
-
-QWidget* WidgetOf(TControl* c) { return static_cast<TQtPeer&>(c->Peer()).Widget(); }
-
 QString WithoutSpaces(QString s) { return s.remove(QChar(' ')); }
-
-QImage Grab(QWidget* w) {
-  QApplication::processEvents();
-  return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // The area of a 2-pixel outline of a control `size` big, the pixel being 1/96 inch.
 double OutlineOf(QSize size, int dpi) {
@@ -101,6 +81,32 @@ QString Reading(const std::vector<QString>& lines, const QString& caption) {
 
 class CaptionFitTest : public ProgramTest, public ::testing::WithParamInterface<int> {
  protected:
+  static constexpr int kShipped = 2;  // the layouts the program comes with: their captions must read at a glance
+
+  // The window at the test's resolution with the shipped layouts; a third whose name is two words; and
+  // a fourth of 84 low, narrow keys, where captions must break and shrink to fit.
+  QWidget* StartWindow() {
+    Screen->SetPixelsPerInch(GetParam());
+    Files files;
+    files.setInf = "4\nСтрочные\nПрописные\nЛатинские буквы\nЦифры и знаки\n"
+                   "11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n"
+                   "12\nабвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 \n";
+    files.dictionary = "мама\nмыла\n";
+    Start(files);
+    QWidget* window = WidgetOf(Form1);
+    window->activateWindow();
+    QApplication::processEvents();
+    return window;
+  }
+
+  // The key of the shown layout captioned `caption` (UTF-8).
+  TKeyButton* KeyOf(const char* caption) {
+    for (auto& row : Shown()->keys)
+      for (MButton* key : row)
+        if (key && key->Caption() == Ansi(caption)) return WidgetOf<TKeyButton>(key);
+    return nullptr;
+  }
+
   // Takes the focus off the keys the user's way, to the editor.
   void FocusEditor() {
     Click("ТЕКСТ");
@@ -108,21 +114,9 @@ class CaptionFitTest : public ProgramTest, public ::testing::WithParamInterface<
   }
 };
 
-TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
+TEST_P(CaptionFitTest, KeyCaptionsAreWholeInsideTheFocusMark) {
   const int dpi = GetParam();
-  Screen->SetPixelsPerInch(dpi);
-  Files files;
-  // The shipped layouts; a third whose name is two words; and a fourth of 84 low, narrow keys, where
-  // captions must break and shrink to fit.
-  files.setInf = "4\nСтрочные\nПрописные\nЛатинские буквы\nЦифры и знаки\n"
-                 "11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n"
-                 "12\nабвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 \n";
-  const int shipped = 2;  // the layouts the program comes with: their captions must read at a glance
-  files.dictionary = "мама\nмыла\n";
-  Start(files);
-  QWidget* window = WidgetOf(Form1);
-  window->activateWindow();
-  QApplication::processEvents();
+  QWidget* window = StartWindow();
 
   int smallest = INT_MAX;
   QString smallestCaption;
@@ -174,7 +168,7 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
         const TCaptionFit& fit = button->CaptionFit();
         EXPECT_EQ(Reading(fit.lines, caption), WithoutSpaces(caption)) << "every character is drawn, in order";
         int size = QFontInfo(fit.font).pixelSize();
-        if (k < shipped && size < smallest) smallest = size, smallestCaption = caption;
+        if (k < kShipped && size < smallest) smallest = size, smallestCaption = caption;
         if (outside > 0) Keep(focused, "caption-overflow-" + std::to_string(dpi) + "dpi-" + caption.toStdString());
       }
   }
@@ -184,7 +178,50 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
               dpi, smallest, smallestCaption.toStdString().c_str(), windowFont, weakestMark);
   EXPECT_GE(smallest, std::lround(0.85 * windowFont))
       << "\"" << smallestCaption.toStdString() << "\" is drawn too small to read at a glance";
+}
 
+// A key's single character is drawn large, to be read from across the room: a capital about half as
+// high as the key, every letter of a layout at one size, so that they read as one keyboard.
+TEST_P(CaptionFitTest, SingleCharactersFillHalfTheKey) {
+  const int dpi = GetParam();
+  QWidget* window = StartWindow();
+  struct Letter { int layout; const char* caption; const char* why; };
+  const Letter kLetters[] = {
+      {0, "н", "a lower-case letter: its height is the face's x-height"},
+      {1, "Н", "a capital without accent or descender: its height is the face's cap height"},
+  };
+  for (const Letter& letter : kLetters) {
+    KeyboardGroup->SwitchTo(letter.layout);
+    auto* button = KeyOf(letter.caption);
+    ASSERT_NE(button, nullptr) << letter.caption;
+    QImage drawn = Grab(button);
+    QString caption = button->Caption();
+    button->SetCaption(QString());
+    QRect ink = Difference(drawn, Grab(button));
+    button->SetCaption(caption);
+    Keep(drawn, "letter-" + std::to_string(dpi) + "dpi-layout" + std::to_string(letter.layout));
+    double share = double(ink.height()) / button->height();
+    std::printf("%d dpi: \"%s\" is %d px high on a %dx%d key (%.2f of its height)\n", dpi, letter.caption,
+                ink.height(), button->width(), button->height(), share);
+    if (letter.layout == 1) {
+      EXPECT_GE(share, 0.45) << letter.why;
+      EXPECT_LE(share, 0.55) << letter.why;
+    }
+  }
+  for (int k = 0; k < kShipped; ++k) {
+    KeyboardGroup->SwitchTo(k);
+    std::set<int> sizes;
+    for (auto& row : KeyboardGroup->layouts[k]->keys)
+      for (MButton* key : row)
+        if (auto* button = key ? WidgetOf<TKeyButton>(key) : nullptr; button && button->Caption().size() == 1)
+          sizes.insert(QFontInfo(button->CaptionFit().font).pixelSize());
+    EXPECT_EQ(sizes.size(), 1u) << "layout " << k << " draws its letters at " << sizes.size() << " sizes";
+  }
+  Keep(Grab(window), "letters-" + std::to_string(dpi) + "dpi");
+}
+
+TEST_P(CaptionFitTest, FrameTitlesEndAboveTheirFirstControl) {
+  StartWindow();
   for (TGroupBox* frame : {Form1->Keys, Form1->PTEXT, Form1->PWORDS}) {
     auto* box = WidgetOf<TFrameBox>(frame);
     ASSERT_NE(box, nullptr);
@@ -195,7 +232,10 @@ TEST_P(CaptionFitTest, EveryCaptionIsWholeInsideItsControl) {
                                       << GetParam() << " dpi";
     EXPECT_LE(fm.horizontalAdvance(box->Caption()), box->width() - 16) << box->Caption().toStdString();
   }
+}
 
+TEST_P(CaptionFitTest, TheLabelWrapsInsideTheWindow) {
+  StartWindow();
   auto* info = WidgetOf<TWrappingLabel>(Form1->Info);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->text().toStdString(), Utf8(StatisticsText())) << "the label's text is the four lines, whole";

@@ -26,24 +26,26 @@ double WeakestContrast(QColor c, std::initializer_list<QColor> against) {
   return weakest;
 }
 
-}  // namespace
-
 double RelativeLuminance(QColor c) {
   QColor rgb = c.toRgb();
   return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
 }
 
-double ContrastRatio(QColor a, QColor b) {
-  double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
+// One pixel at 96 dpi in device pixels, at the window's resolution.
 double CssPixel() { return Screen->PixelsPerInch() / 96.0; }
 
+// The area of an outline `kOutlinePixels` CSS pixels thick around `outer`.
 double OutlineArea(QSize outer) {
   double t = kOutlinePixels * CssPixel();
   double w = std::max(0.0, outer.width() - 2 * t), h = std::max(0.0, outer.height() - 2 * t);
   return double(outer.width()) * outer.height() - w * h;
+}
+
+}  // namespace
+
+double ContrastRatio(QColor a, QColor b) {
+  double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 int MarkWidth(QSize outer, QSize inner) {
@@ -54,21 +56,24 @@ int MarkWidth(QSize outer, QSize inner) {
   return std::min(width, std::max(1, most));
 }
 
-QColor MarkColour(const QPalette& palette, std::initializer_list<QColor> against) {
-  QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
-  if (WeakestContrast(highlight, against) >= kMarkContrast) return highlight;
-  // The highlight's own hue, lighter or darker, as near its lightness as will do.
+QColor WithContrast(QColor colour, std::initializer_list<QColor> against, double ratio) {
   QColor nearest;
   int nearestDistance = INT_MAX;
   for (int lightness = 0; lightness <= 255; ++lightness) {
-    QColor c = QColor::fromHsl(highlight.hslHue(), highlight.hslSaturation(), lightness);
-    int distance = std::abs(lightness - highlight.lightness());
-    if (distance < nearestDistance && WeakestContrast(c, against) >= kMarkContrast) {
+    QColor c = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+    int distance = std::abs(lightness - colour.lightness());
+    if (distance < nearestDistance && WeakestContrast(c, against) >= ratio) {
       nearest = c.toRgb();
       nearestDistance = distance;
     }
   }
-  if (nearest.isValid()) return nearest;
+  return nearest;
+}
+
+QColor MarkColour(const QPalette& palette, std::initializer_list<QColor> against) {
+  QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+  if (WeakestContrast(highlight, against) >= kMarkContrast) return highlight;
+  if (QColor nearest = WithContrast(highlight, against, kMarkContrast); nearest.isValid()) return nearest;
   QColor black(0, 0, 0), white(255, 255, 255);
   return WeakestContrast(black, against) >= WeakestContrast(white, against) ? black : white;
 }

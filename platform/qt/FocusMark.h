@@ -14,14 +14,12 @@ class QPainter;
 constexpr double kMarkContrast = 3.0;   // between the mark and what it covers or touches
 constexpr double kOutlinePixels = 2.0;  // the outline the mark must match in area, at 96 dpi
 
-double RelativeLuminance(QColor c);
+// The contrast of two colours as WCAG 2.2 weighs it, from 1 (the same) to 21 (black and white).
 double ContrastRatio(QColor a, QColor b);
 
-// One pixel at 96 dpi in device pixels, at the window's resolution.
-double CssPixel();
-
-// The area of an outline `kOutlinePixels` CSS pixels thick around `outer`.
-double OutlineArea(QSize outer);
+// `colour`'s own hue and saturation at the lightness nearest its own that stands out by `ratio` from
+// every colour given; invalid when no lightness does.
+QColor WithContrast(QColor colour, std::initializer_list<QColor> against, double ratio);
 
 // The thickness of a band along the inside of `inner` whose area is at least the outline's of `outer`.
 int MarkWidth(QSize outer, QSize inner);

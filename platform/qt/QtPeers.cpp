@@ -3,12 +3,20 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextCursor>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+#include "Ansi.h"
 
 #include "ControlOf.h"
 #include "EditorFace.h"
 #include "FocusAnnouncer.h"
 #include "Forms.h"
+#include "Readable.h"
 #include "Widgets.h"
 
 namespace {
@@ -250,12 +258,45 @@ class TFormPeer : public TQtPeer {
     QPalette palette = widget_->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(form->Color())));
     widget_->setPalette(palette);
-    widget_->move(form->Left(), form->Top());
+    MakeReadable(widget_);
+    widget_->move(OnScreen(QPoint(form->Left(), form->Top())));
     widget_->show();
     if (QGuiApplication::platformName() != "offscreen") widget_->raise();
     widget_->activateWindow();
   }
   void Close() override { widget_->close(); }
+
+ private:
+  // The window's place at `wanted`, moved as little as keeps it whole on the screen it opens on (at
+  // any scale, the screen's size and the window's are in the same units). A window larger than the
+  // screen keeps its top left corner on it, and says so once it has started; the offscreen platform's
+  // screen is a stand-in, never too small for anyone.
+  QPoint OnScreen(QPoint wanted) {
+    QScreen* screen = QGuiApplication::screenAt(wanted);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen || QGuiApplication::platformName() == "offscreen") return wanted;
+    QRect room = screen->availableGeometry();
+    QSize size = widget_->frameGeometry().size();
+    auto fit = [](int at, int low, int length, int roomLength) {
+      return std::max(low, std::min(at, low + roomLength - length));
+    };
+    if (size.width() > room.width() || size.height() > room.height())
+      SayOnceStarted(Ansi("Окно программы больше экрана: видно ") + Share(room.width(), size.width()) +
+                     Ansi(" % его ширины и ") + Share(room.height(), size.height()) +
+                     Ansi(" % высоты. Уменьшите масштаб экрана."));
+    return QPoint(fit(wanted.x(), room.left(), size.width(), room.width()),
+                  fit(wanted.y(), room.top(), size.height(), room.height()));
+  }
+  static AnsiString Share(int room, int length) { return std::to_string(std::min(100, room * 100 / length)); }
+  // Shown in the error box once the window has first become active and its start-up has run.
+  void SayOnceStarted(AnsiString message) {
+    auto told = std::make_shared<QMetaObject::Connection>();
+    *told = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, widget_, [this, told, message](QWindow* w) {
+      if (!w || w != widget_->windowHandle()) return;
+      QObject::disconnect(*told);
+      QTimer::singleShot(0, widget_, [message] { Application->ShowException(Exception(message)); });
+    });
+  }
 };
 
 }  // namespace

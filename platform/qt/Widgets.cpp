@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "FocusMark.h"
 #include "Hyphenation.h"
@@ -20,6 +21,24 @@ int PixelSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize(
 QFont Sized(QFont font, int pixels) {
   font.setPixelSize(std::max(1, pixels));
   return font;
+}
+
+// The smallest font a caption may shrink to, in pixels.
+int LegibleFloor(const QFont& font) {
+  int base = PixelSize(font);
+  return std::min(base, std::max(8, (base * 6 + 5) / 10));
+}
+
+// About 85 % of the font, in pixels: a caption this size still reads at a glance.
+int ComfortableSize(const QFont& font) {
+  int base = PixelSize(font);
+  return std::max(LegibleFloor(font), (base * 85 + 50) / 100);
+}
+
+// Qt takes '&' in a caption for a mnemonic: it would hide the character and make a shortcut.
+QString WithoutMnemonics(const QString& caption) {
+  QString escaped = caption;
+  return escaped.replace(QChar('&'), QStringLiteral("&&"));
 }
 
 enum class TBreak { Words, Syllables, Anywhere };
@@ -86,6 +105,28 @@ void DrawLines(QPainter& p, const TCaptionFit& fit, QRect box, Qt::Alignment hor
   }
 }
 
+// Where one character's baseline starts so that its ink lies inside `box`, a pixel clear of its edges
+// for the ink's soft rim: centred across by its ink, the capitals' height centred down (so the letters
+// of a row share one baseline), moved only as far as a descender or accent needs. Empty when the ink is
+// larger than the box.
+std::optional<QPoint> GlyphOrigin(const QFontMetrics& fm, const QString& character, QRect box) {
+  box.adjust(1, 1, -1, -1);
+  QRect ink = fm.tightBoundingRect(character);
+  if (ink.width() > box.width() || ink.height() > box.height()) return std::nullopt;
+  int x = box.left() + (box.width() - ink.width()) / 2 - ink.left();
+  int y = box.top() + (box.height() + fm.capHeight()) / 2;
+  return QPoint(x, std::clamp(y, box.top() - ink.top(), box.bottom() - ink.bottom()));
+}
+
+void DrawGlyph(QPainter& p, const TCaptionFit& fit, QRect box) {
+  QFontMetrics fm(fit.font);
+  QString character = fit.lines.front();
+  // A glyph that fits no box is never fitted as one; should the box shrink later, centre it as it is.
+  QPoint origin = GlyphOrigin(fm, character, box).value_or(box.center());
+  p.setFont(fit.font);
+  p.drawText(origin, character);
+}
+
 // The narrow cut of the font's face ("Liberation Sans Narrow"), or empty when there is none. Asked of
 // the font database once per face: the question goes through fontconfig and is slow.
 QString NarrowFamily(const QFont& font) {
@@ -99,28 +140,24 @@ QString NarrowFamily(const QFont& font) {
   return *found;
 }
 
+// The font, then its narrow cut where the face has one.
+std::vector<QFont> Faces(const QFont& font) {
+  std::vector<QFont> faces = {font};
+  if (QString narrow = NarrowFamily(font); !narrow.isEmpty()) {
+    faces.push_back(font);
+    faces.back().setFamily(narrow);
+  }
+  return faces;
+}
+
 }  // namespace
-
-int LegibleFloor(const QFont& font) {
-  int base = PixelSize(font);
-  return std::min(base, std::max(8, (base * 6 + 5) / 10));
-}
-
-int ComfortableSize(const QFont& font) {
-  int base = PixelSize(font);
-  return std::max(LegibleFloor(font), (base * 85 + 50) / 100);
-}
 
 TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
   int base = PixelSize(font);
   int comfortable = ComfortableSize(font);
   int floor = LegibleFloor(font);
   // The window's face first, then its narrow cut, which keeps a long word whole at a readable size.
-  std::vector<QFont> faces = {font};
-  if (QString narrow = NarrowFamily(font); !narrow.isEmpty()) {
-    faces.push_back(font);
-    faces.back().setFamily(narrow);
-  }
+  std::vector<QFont> faces = Faces(font);
   bool oneWord = !caption.contains(QChar(' ')) && !caption.contains(QChar('\n'));
   auto firstFit = [&](const QFont& face, int top, int bottom, TBreak how, TCaptionFit& fit) {
     // A word's width grows with the font's size: on one line it starts near the size where it fits,
@@ -155,9 +192,17 @@ TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box) {
   return {f, lines, fits};
 }
 
-QString WithoutMnemonics(const QString& caption) {
-  QString escaped = caption;
-  return escaped.replace(QChar('&'), QStringLiteral("&&"));
+TCaptionFit FitCharacter(const QString& caption, const QFont& font, QSize box, int capHeight) {
+  int base = PixelSize(font);
+  int top = base * capHeight / std::max(1, QFontMetrics(font).capHeight());
+  std::vector<QFont> faces = Faces(font);
+  // A wide letter takes the narrow cut before it shrinks: the row keeps one size of letter.
+  for (int size = top; size > base; --size)
+    for (const QFont& face : faces) {
+      QFont f = Sized(face, size);
+      if (GlyphOrigin(QFontMetrics(f), caption, QRect(QPoint(), box))) return {f, {caption}, true, true};
+    }
+  return FitCaption(caption, font, box);
 }
 
 // ---- TKeyButton ----
@@ -182,8 +227,12 @@ QRect TKeyButton::CaptionBox() const {
 
 const TCaptionFit& TKeyButton::CaptionFit() {
   QSize box = CaptionBox().size();
-  if (fitted_.caption != caption_ || fitted_.font != font() || fitted_.box != box || fitted_.fit.lines.empty())
-    fitted_ = {caption_, font(), box, FitCaption(caption_, font(), box)};
+  if (fitted_.caption != caption_ || fitted_.font != font() || fitted_.box != box || fitted_.fit.lines.empty()) {
+    // A single character reads from across the room, its capitals about half as high as the key.
+    TCaptionFit fit = caption_.size() == 1 ? FitCharacter(caption_, font(), box, height() / 2)
+                                           : FitCaption(caption_, font(), box);
+    fitted_ = {caption_, font(), box, fit};
+  }
   return fitted_.fit;
 }
 
@@ -204,7 +253,11 @@ void TKeyButton::paintEvent(QPaintEvent*) {
                   style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
   p.setPen(opt.palette.color(QPalette::ButtonText));
   p.setClipRect(InnerRect());
-  DrawLines(p, CaptionFit(), box, Qt::AlignHCenter);
+  const TCaptionFit& fit = CaptionFit();
+  if (fit.glyph)
+    DrawGlyph(p, fit, box);
+  else
+    DrawLines(p, fit, box, Qt::AlignHCenter);
 }
 
 // ---- TFrameBox ----
@@ -236,6 +289,9 @@ void TFrameBox::paintEvent(QPaintEvent*) {
   QFont f = TitleFont();
   p.setFont(f);
   opt.fontMetrics = QFontMetrics(f);
+  // The style writes the title in the buttons' colour; it stands on the window's ground, so the
+  // window's text colour, the one made readable there, is the one to write it in.
+  opt.textColor = opt.palette.color(QPalette::WindowText);
   p.drawComplexControl(QStyle::CC_GroupBox, opt);
 }
 

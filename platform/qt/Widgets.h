@@ -18,6 +18,7 @@ struct TCaptionFit {
   QFont font;
   std::vector<QString> lines;
   bool fits = true;  // false: even the smallest font on several lines does not fit; the rest runs over
+  bool glyph = false;  // one character, placed by its ink (FitCharacter) rather than as a line of text
 };
 
 // How the caption is made to fit `box`, the first way that does:
@@ -27,11 +28,11 @@ struct TCaptionFit {
 //   4. smaller sizes down to a legible floor, in either cut, the same ways;
 //   5. the floor in the narrowest cut, broken anywhere.
 TCaptionFit FitCaption(const QString& caption, const QFont& font, QSize box);
-int ComfortableSize(const QFont& font);  // pixels: about 85 % of the font, which reads at a glance
-int LegibleFloor(const QFont& font);     // pixels
 
-// Qt takes '&' in a caption for a mnemonic: it would hide the character and make a shortcut.
-QString WithoutMnemonics(const QString& caption);
+// A caption of one character, to be read from across the room: the size whose capitals are `capHeight`
+// pixels high, in the face or its narrow cut, or the largest below it whose ink fits `box`; where none
+// larger than `font` fits, FitCaption's way.
+TCaptionFit FitCharacter(const QString& caption, const QFont& font, QSize box, int capHeight);
 
 class TKeyButton : public QPushButton {
  public:
