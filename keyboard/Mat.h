@@ -35,6 +35,7 @@ class Mat : public TObject {
   TListBox* words = nullptr;
   TForm* form = nullptr;
   bool moving = true;
+  LayoutGrid grid;  // where each key stands and where the arrows lead
   int cols;
   int rows;
   int col = 0;  // the cursor
