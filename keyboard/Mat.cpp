@@ -26,8 +26,11 @@ AnsiString SpokenPlace(const MButton* key, const AnsiString& layout) {
 }  // namespace
 
 Mat::Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBox* frame, int layoutCount,
-         int index, Group* group)
-    : grid(static_cast<int>(keyString.size()), cols, layoutCount, index, frame->Width(), frame->Height()),
+         int index, Group* group, const KeyTargets& targets)
+    : memo(targets.memo),
+      words(targets.words),
+      form(targets.form),
+      grid(static_cast<int>(keyString.size()), cols, layoutCount, index, frame->Width(), frame->Height()),
       cols(cols),
       rows(grid.Rows()),
       group(group) {

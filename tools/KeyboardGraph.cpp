@@ -1,6 +1,7 @@
 #include "KeyboardGraph.h"
 
 #include <deque>
+#include <memory>
 
 #include "Ansi.h"
 #include "Group.h"
@@ -80,7 +81,7 @@ KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
   form->Show();
   graph.frameWidth = form->Keys->Width();
   graph.frameHeight = form->Keys->Height();
-  auto* group = new Group(form->Keys, path, form->TEXT, form->WORDS, form);
+  auto group = std::make_unique<Group>(form->Keys, path, form->TEXT, form->WORDS, form);
   if (!group->error.empty())
     error = Utf8(group->error);
   else if (group->count == 0)
@@ -88,8 +89,7 @@ KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
   else
     for (int i = 0; i < group->count; ++i)
       graph.layouts.push_back(ReadLayout(*group->layouts[i], Utf8(group->names[i]), group->count));
-  for (Mat* mat : group->layouts) delete mat;
-  delete group;
+  group.reset();
   delete form;
   return graph;
 }
