@@ -16,6 +16,8 @@ struct TFont {
   AnsiString Name = "MS Sans Serif";
   int Height = -13;  // negative: the characters' pixel height
   int Color = 0;     // RGB; 0 is the window text colour
+
+  bool operator==(const TFont&) const = default;
 };
 
 class TControl : public TObject {

@@ -1,4 +1,5 @@
-// The window, the screen and the application object.
+// The window, the screen and the application object. Defined in Form.cpp (TForm, the input door) and
+// Application.cpp (TScreen, TApplication): the door is worth a file of its own.
 //
 // The form is the one door for input: the backend (or a test) calls KeyDown, KeyUp, PointerDown,
 // PointerUp and Activate, and the form routes each to the focused control. An exception that escapes

@@ -95,6 +95,7 @@ void TListBox::ShowChanges() {
 }
 
 void TListBox::SetItemHeight(int height) {
+  if (height == itemHeight_) return;
   itemHeight_ = height;
   Peer().SetItemHeight(height);
 }

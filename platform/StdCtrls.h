@@ -1,4 +1,5 @@
-// The standard controls: push button, group frame, label, multi-line editor and list box.
+// The standard controls: push button, group frame, label, multi-line editor and list box. Defined in
+// StdCtrls.cpp, and Memo.cpp for the editor and its lines (TMemo, TMemoLines), the largest of them.
 // The editor's text is CP1251 bytes with CR LF line breaks; selection positions count bytes from 0
 // and the caret stands at the selection's end.
 #pragma once

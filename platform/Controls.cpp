@@ -115,6 +115,7 @@ void TControl::SetAccessibleDescription(const AnsiString& description) {
 }
 
 void TControl::SetFont(const TFont& font) {
+  if (!parentFont_ && font == font_) return;
   font_ = font;
   parentFont_ = false;
   ApplyFont();
