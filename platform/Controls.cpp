@@ -122,11 +122,6 @@ void TControl::SetFont(const TFont& font) {
   if (auto* win = dynamic_cast<TWinControl*>(this)) win->FontChanged();
 }
 
-void TControl::SetParentFont(bool parentFont) {
-  parentFont_ = parentFont;
-  ApplyFont();
-}
-
 void TControl::ApplyFont() {
   if (parentFont_ && parent_) font_ = parent_->font_;
   peer_->SetFont(font_);

@@ -30,8 +30,6 @@ class TForm : public TWinControl {
 
   int ClientWidth() const { return Width(); }
   int ClientHeight() const { return Height(); }
-  void SetClientSize(int width, int height);
-  void SetPosition(int left, int top);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }
   bool Minimizable() const { return minimizable_; }

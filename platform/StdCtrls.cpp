@@ -34,14 +34,9 @@ void TLabel::SetCaption(const AnsiString& caption) {
   Resize();
 }
 
-void TLabel::SetAutoSize(bool autoSize) {
-  autoSize_ = autoSize;
-  Resize();
-}
-
 void TLabel::Resize() {
   int width = 0, height = 0;
-  if (autoSize_ && Peer().MeasureCaption(Caption(), width, height)) SetBounds(Left(), Top(), width, height);
+  if (Peer().MeasureCaption(Caption(), width, height)) SetBounds(Left(), Top(), width, height);
 }
 
 // ---- TListBox ----

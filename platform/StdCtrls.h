@@ -25,17 +25,14 @@ class TGroupBox : public TWinControl {
   explicit TGroupBox(TControl* owner);
 };
 
-// With AutoSize the label takes the size of its caption; a line feed starts a new line.
+// The label takes the size of its caption; a line feed starts a new line.
 class TLabel : public TControl {
  public:
   explicit TLabel(TControl* owner);
   void SetCaption(const AnsiString& caption) override;
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool autoSize);
 
  private:
   void Resize();
-  bool autoSize_ = true;
 };
 
 class TMemo;
