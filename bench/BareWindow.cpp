@@ -103,11 +103,8 @@ int TBareWindow::Scale(int designPixels) const {
 }
 
 void TBareWindow::BuildKeys(const LayoutEntry& layout, int layoutCount) {
-  int length = static_cast<int>(layout.keys.size());
-  LayoutGrid grid(length, layout.cols, layoutCount, 0, keysFrame_->width(), keysFrame_->height());
-  cols_ = layout.cols;
-  rows_ = grid.Rows();
-  grid_.assign(rows_, std::vector<QPushButton*>(cols_, nullptr));
+  const LayoutGrid& grid = grid_.emplace(static_cast<int>(layout.keys.size()), layout.cols, layoutCount, 0,
+                                         keysFrame_->width(), keysFrame_->height());
   for (int i = 0; i < grid.Total(); ++i) {
     KeyPlace p = grid.Place(i);
     QString caption;
@@ -117,7 +114,7 @@ void TBareWindow::BuildKeys(const LayoutEntry& layout, int layoutCount) {
     key->setAutoDefault(false);
     key->setFocusPolicy(focusableKeys_ ? Qt::StrongFocus : Qt::NoFocus);
     key->setGeometry(p.left, p.top, p.width, p.height);
-    grid_[p.row][p.col] = key;
+    keys_.push_back(key);
     characters_.push_back(p.role == KeyRole::Character ? caption : QString());
     roles_.push_back(p.role);
   }
@@ -167,25 +164,20 @@ void TBareWindow::Press(int key) {
 }
 
 void TBareWindow::Release(int key) {
-  if (words_->hasFocus() || grid_.empty()) return;
-  int dc = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
-  int dr = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-  if (dc == 0 && dr == 0) return;
-  col_ = (col_ + dc + cols_) % cols_;
-  row_ = (row_ + dr + rows_) % rows_;
-  if (!grid_[row_][col_]) {  // the cells right of the last key belong to it
-    row_ = rows_ - 1;
-    for (col_ = cols_ - 1; !grid_[row_][col_]; --col_) {}
-  }
+  if (words_->hasFocus() || !grid_) return;
+  const int arrow = key - Qt::Key_Left;  // Qt's arrow codes run Left, Up, Right, Down, as Arrow does
+  if (arrow < 0 || arrow >= kArrowCount) return;
+  cell_ = grid_->Step(cell_, static_cast<Arrow>(arrow));
   FocusKey();
 }
 
 void TBareWindow::FocusKey() {
-  if (!grid_.empty()) grid_[row_][col_]->setFocus(Qt::TabFocusReason);
+  if (grid_) keys_[cell_]->setFocus(Qt::TabFocusReason);
 }
 
 void TBareWindow::ClickKey() {
-  std::size_t index = static_cast<std::size_t>(row_ * cols_ + col_);
+  if (!grid_) return;
+  const std::size_t index = static_cast<std::size_t>(cell_);
   switch (roles_[index]) {
     case KeyRole::Character: InsertAtCaret(characters_[index]); break;
     case KeyRole::Erase: EraseLast(); break;

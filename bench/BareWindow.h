@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "Grid.h"
@@ -52,9 +53,10 @@ class TBareWindow : public QObject {
   QPlainTextEdit* text_;
   QListWidget* words_;
   QLabel* info_;
-  std::vector<std::vector<QPushButton*>> grid_;  // [row][col], none right of the last key
-  std::vector<QString> characters_;              // per button, in creation order: its letter, or empty
-  std::vector<KeyRole> roles_;                   // per button, in creation order
-  int rows_ = 0, cols_ = 0, row_ = 0, col_ = 0;
-  std::vector<QString> sorted_;                  // lower-case words, sorted, no repeats
+  std::optional<LayoutGrid> grid_;   // none when the file has no layout
+  std::vector<QPushButton*> keys_;   // by cell
+  std::vector<QString> characters_;  // by cell: its letter, or empty
+  std::vector<KeyRole> roles_;       // by cell
+  int cell_ = 0;                     // the cursor
+  std::vector<QString> sorted_;      // lower-case words, sorted, no repeats
 };

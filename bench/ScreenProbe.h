@@ -16,14 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "KeyScript.h"
+
 std::int64_t MonotonicNanoseconds();
 bool WaitForXServer();  // the one DISPLAY names, for up to five seconds
-
-struct KeyStep {
-  unsigned long keysym;  // X keysym: an arrow or Return
-  bool press;
-  const char* kind;      // how the report groups it: "enter", "arrow", "release"
-};
 
 struct KeySample {
   const char* kind;

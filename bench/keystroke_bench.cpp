@@ -27,9 +27,6 @@ void StartWindow() {
 }
 
 void StopWindow() {
-  for (Mat* m : KeyboardGroup->layouts) delete m;
-  delete KeyboardGroup;
-  KeyboardGroup = nullptr;
   delete Form1;
   Form1 = nullptr;
 }

@@ -28,60 +28,18 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from orca_e2e import ORCA, SPEECH, TITLE  # noqa: E402
 from xsession import XSession, stop_process, wait_for, whole_lines  # noqa: E402
 
-WORDS = ["про", "пол", "кот", "мир", "дом", "вод", "сто", "гор", "рук", "нов"]
 XK = {"Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54, "Return": 0xFF0D}
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 QUIET_SECONDS = 1.0  # Orca is idle once its CPU time has not grown for this long
 
 
-# ---- The key script: arrows to each key, then Return; the same for every window ----
+# ---- The key script: the bare window's binary writes it from the keyboard's own grid ----
 
-def read_first_layout(path):
-    """The first layout of a layouts file: (its keys as text, columns, number of layouts)."""
-    with open(path, "rb") as f:
-        lines = f.read().decode("cp1251").replace("\r", "").split("\n")
-    count = int(lines[0])
-    cols = int(lines[1 + count])
-    return lines[2 + count], cols, count
-
-
-def script(layouts_path, words):
+def script(bare, layouts_path, words):
     """[(kind, key name)]: "arrow" moves, and Returns that type a "letter", a "space" or "erase"."""
-    keys, cols, layout_count = read_first_layout(layouts_path)
-    last_row = (len(keys) + layout_count + 3 - 1) // cols
-    erase = len(keys) + layout_count - 1
-    steps = []
-    at = [0, 0]
-
-    def click(index, kind):
-        row, col = divmod(index, cols)
-
-        def vertical():
-            while at[0] != row:
-                steps.append(("arrow", "Down" if at[0] < row else "Up"))
-                at[0] += 1 if at[0] < row else -1
-
-        def horizontal():
-            while at[1] != col:
-                steps.append(("arrow", "Right" if at[1] < col else "Left"))
-                at[1] += 1 if at[1] < col else -1
-
-        # Never through the empty cells after the last key: leave the last row upwards only.
-        if at[0] == last_row:
-            vertical()
-            horizontal()
-        else:
-            horizontal()
-            vertical()
-        steps.append((kind, "Return"))
-
-    for i, word in enumerate(words):
-        for letter in word:
-            click(keys.index(letter), "letter")
-        if i % 2 == 0:
-            click(erase, "erase")
-        click(keys.index(" "), "space")
-    return steps
+    out = subprocess.run([bare, "--script", layouts_path, str(words)], capture_output=True, text=True,
+                         timeout=60, check=True).stdout
+    return [tuple(line.split()) for line in out.splitlines()]
 
 
 # ---- Keys through XTest, with the send times ----
@@ -391,7 +349,7 @@ def main():
     parser.add_argument("--default-program", help="the program measured when no --program is given")
     parser.add_argument("--program", action="append", default=[], help="LABEL=BINARY, once per build")
     parser.add_argument("--paces", default="150,50", help="milliseconds per press, comma-separated")
-    parser.add_argument("--words", type=int, default=2 * len(WORDS), help="words typed per run (ten, repeated)")
+    parser.add_argument("--words", type=int, default=20, help="words typed per run (ten, repeated)")
     parser.add_argument("--idle-limit", type=float, default=90, help="seconds to wait for Orca to go idle")
     parser.add_argument("--out", default=None, help="where the logs go (a temporary folder otherwise)")
     ARGS = args = parser.parse_args()
@@ -408,7 +366,7 @@ def main():
         for name in ("set.inf", "text.txt"):
             shutil.copy(os.path.join(args.data, name), work)
         os.symlink(os.path.abspath(os.path.join(args.data, "dictionary.txt")), os.path.join(work, "dictionary.txt"))
-        steps = script(os.path.join(work, "set.inf"), [WORDS[i % len(WORDS)] for i in range(args.words)])
+        steps = script(os.path.abspath(args.bare), os.path.join(work, "set.inf"), args.words)
         print(f"script: {len(steps)} presses, {sum(k == 'letter' for k, _ in steps)} letters, "
               f"{sum(k == 'arrow' for k, _ in steps)} arrows; logs in {out_dir}", flush=True)
         for turn, pace in enumerate(int(p) for p in args.paces.split(",")):

@@ -13,23 +13,33 @@ sys.path.insert(0, HERE)
 import reader_bench  # noqa: E402
 
 LAYOUTS = os.path.join(HERE, "..", "data", "set.inf")
+BARE = os.environ.get("READER_BARE")  # the bare window's binary, which writes the key script
+
+
+def first_layout(path):
+    """The first layout of a layouts file: (its keys as text, columns, number of layouts)."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("cp1251").replace("\r", "").split("\n")
+    count = int(lines[0])
+    return lines[2 + count], int(lines[1 + count]), count
 
 
 class ScriptTest(unittest.TestCase):
     def test_every_return_lands_on_the_key_it_means(self):
-        keys, cols, layout_count = reader_bench.read_first_layout(LAYOUTS)
+        self.assertTrue(BARE, "READER_BARE must name the bare window's binary")
+        keys, cols, layout_count = first_layout(LAYOUTS)
         count = len(keys) + layout_count + 3  # the layout switches and the command keys follow the letters
         erase = len(keys) + layout_count - 1
-        words = ["про", "кот", "мир"]
+        words = ["про", "пол", "кот", "мир"]  # the script's first four
         row = col = 0
         typed = []
-        for kind, name in reader_bench.script(LAYOUTS, words):
+        for kind, name in reader_bench.script(BARE, LAYOUTS, len(words)):
             if name == "Return":
                 typed.append((kind, row * cols + col))
                 continue
             row += {"Down": 1, "Up": -1}.get(name, 0)
             col += {"Right": 1, "Left": -1}.get(name, 0)
-            # Off the grid, or on a cell after the last key, the two windows' moves differ.
+            # Counted by hand: the script stays clear of the wrap and the cells after the last key.
             self.assertTrue(0 <= row and 0 <= col < cols and row * cols + col < count, (row, col))
         expected = []
         for i, word in enumerate(words):

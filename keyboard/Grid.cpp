@@ -7,6 +7,10 @@ constexpr int kFrameMarginY = 22;
 constexpr int kOriginX = 10;
 constexpr int kOriginY = 17;
 
+// Steps of the cursor, indexed by Arrow: Left, Up, Right, Down.
+constexpr int kColumnStep[kArrowCount] = {-1, 0, 1, 0};
+constexpr int kRowStep[kArrowCount] = {0, -1, 0, 1};
+
 const char* const kCommandCaptions[kCommandCount] = {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"};
 }  // namespace
 
@@ -15,8 +19,6 @@ const char* CommandCaption(KeyRole role) {
     if (kCommandRoles[d] == role) return kCommandCaptions[d];
   return nullptr;
 }
-
-int LayoutKeyCount(int keyCount, int layoutCount) { return keyCount + (layoutCount - 1) + kCommandCount; }
 
 int LayoutRows(int cols, int keyCount, int layoutCount) {
   long long total = static_cast<long long>(keyCount) + (layoutCount - 1) + kCommandCount;
@@ -58,4 +60,26 @@ int LayoutGrid::CellOf(KeyRole command) const {
   for (int d = 0; d < kCommandCount; ++d)
     if (kCommandRoles[d] == command) return keyCount_ + layoutCount_ - 1 + d;
   return -1;
+}
+
+int LayoutGrid::Step(int cell, Arrow arrow) const {
+  const int last = total_ - 1;
+  int row = cell / cols_, col = cell % cols_;
+  if (cell == last && arrow == Arrow::Right) return row * cols_;
+  const int a = static_cast<int>(arrow);
+  col = (col + kColumnStep[a] + cols_) % cols_;
+  row = (row + kRowStep[a] + rows_) % rows_;
+  const int next = row * cols_ + col;
+  return next > last ? last : next;
+}
+
+bool LayoutGrid::Wraps(int cell, Arrow arrow) const {
+  const KeyPlace from = Place(cell), to = Place(Step(cell, arrow));
+  switch (arrow) {
+    case Arrow::Left: return to.col > from.col;
+    case Arrow::Up: return to.row > from.row;
+    case Arrow::Right: return to.col < from.col;
+    case Arrow::Down: return to.row < from.row;
+  }
+  return false;
 }

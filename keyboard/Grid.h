@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// The four arrows, in the order of their key codes (VK_LEFT + n).
+enum class Arrow : std::uint8_t { Left, Up, Right, Down };
+constexpr int kArrowCount = 4;
+
 // What a key does when clicked.
 enum class KeyRole : std::uint8_t { Character, Switch, Erase, Text, Words, Exit };
 
@@ -20,7 +24,7 @@ constexpr int kCapitalsLayout = 1;
 const char* CommandCaption(KeyRole role);
 
 // Every key of a layout with `keyCount` characters in a keyboard of `layoutCount` layouts.
-int LayoutKeyCount(int keyCount, int layoutCount);
+constexpr int LayoutKeyCount(int keyCount, int layoutCount) { return keyCount + (layoutCount - 1) + kCommandCount; }
 // The least number of rows of `cols` columns with room for all of them.
 int LayoutRows(int cols, int keyCount, int layoutCount);
 // A key's size on a frame of the given outer size; under 1 the layout cannot be used on it.
@@ -42,8 +46,23 @@ class LayoutGrid {
 
   int Total() const { return total_; }  // keys; cells past the last one stay empty
   int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
   KeyPlace Place(int cell) const;
   int CellOf(KeyRole command) const;  // where a command key stands
+
+  // The cursor rule: the key (cell) one arrow leads to from the key in `cell`, 0 <= cell < Total().
+  //   from                  | arrow       | to
+  //   ----------------------+-------------+------------------------------------------------------
+  //   any key               | any         | the next cell that way; past an edge, the opposite one
+  //   any key               | onto a cell | the last key: the empty cells right of it are its own
+  //                         | right of the|
+  //                         | last key    |
+  //   the last key          | Right       | the first cell of its row (itself when it is alone)
+  // Cells are numbered row by row from 0; the result is always a key. The keyboard, the typing-cost
+  // tool and the benchmarks' windows move their cursors by it and by nothing else.
+  int Step(int cell, Arrow arrow) const;
+  // Whether that step leaves the grid through one edge and comes back through the opposite one.
+  bool Wraps(int cell, Arrow arrow) const;
 
  private:
   int keyCount_, cols_, layoutCount_, index_;

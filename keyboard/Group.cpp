@@ -15,13 +15,13 @@ Group::Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* w
   names = file.names;
   for (int i = 0; i < count; ++i) {
     const LayoutEntry& entry = file.layouts[i];
-    Mat* mat = new Mat(names[i], entry.keys, entry.cols, frame, count, i, this);
-    mat->memo = memo;
-    mat->words = words;
-    mat->form = form;
-    layouts.push_back(mat);
+    layouts.push_back(new Mat(names[i], entry.keys, entry.cols, frame, count, i, this, {memo, words, form}));
   }
   if (count != 0) SwitchTo(0);
+}
+
+Group::~Group() {
+  for (Mat* mat : layouts) delete mat;
 }
 
 void Group::SwitchTo(int k) {

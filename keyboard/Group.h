@@ -1,6 +1,7 @@
 // The keyboard as a whole: reads the layouts file, builds one Mat per layout on the keyboard frame,
 // and shows exactly one layout at a time. SwitchTo is the only way the shown layout changes or is
-// shown again (which is how the editor and the word list hand the focus back).
+// shown again (which is how the editor and the word list hand the focus back). The Group owns its
+// Mats; the keys themselves are the frame's children. The main window owns the Group.
 #pragma once
 
 #include <string>
@@ -17,9 +18,12 @@ class TMemo;
 class Group {
  public:
   Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form);
+  ~Group();
+  Group(const Group&) = delete;
+  Group& operator=(const Group&) = delete;
 
   TGroupBox* frame;
-  std::vector<Mat*> layouts;     // never released: they live as long as the program
+  std::vector<Mat*> layouts;     // owned: deleted with the Group
   std::vector<AnsiString> names;
   int current = -1;              // the shown layout; -1 until one is shown
   int count = 0;
@@ -28,4 +32,5 @@ class Group {
   void SwitchTo(int k);
 };
 
+// The main window's keyboard, while it has one.
 extern Group* KeyboardGroup;

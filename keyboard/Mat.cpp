@@ -9,10 +9,6 @@
 #include "MButton.h"
 
 namespace {
-// Steps of the cursor, indexed by the arrow's key code minus VK_LEFT: Left, Up, Right, Down.
-const int kColumnStep[4] = {-1, 0, 1, 0};
-const int kRowStep[4] = {0, -1, 0, 1};
-
 // What a screen reader says for a key: its caption, unless the caption does not read aloud or does not
 // say what the key does.
 AnsiString SpokenName(const MButton* key, const Group* group) {
@@ -30,11 +26,15 @@ AnsiString SpokenPlace(const MButton* key, const AnsiString& layout) {
 }  // namespace
 
 Mat::Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBox* frame, int layoutCount,
-         int index, Group* group)
-    : cols(cols), group(group) {
+         int index, Group* group, const KeyTargets& targets)
+    : memo(targets.memo),
+      words(targets.words),
+      form(targets.form),
+      grid(static_cast<int>(keyString.size()), cols, layoutCount, index, frame->Width(), frame->Height()),
+      cols(cols),
+      rows(grid.Rows()),
+      group(group) {
   int length = static_cast<int>(keyString.size());
-  LayoutGrid grid(length, cols, layoutCount, index, frame->Width(), frame->Height());
-  rows = grid.Rows();
   title = Ansi("Клавиатура: ") + name;
   keys.assign(rows, std::vector<MButton*>(cols, nullptr));
   for (int i = 0; i < grid.Total(); ++i) {
@@ -91,17 +91,10 @@ void Mat::Hide() {
 
 void Mat::EMove(TObject* Sender, WORD& Key, TShiftState Shift) {
   int k = Key - VK_LEFT;
-  if (k < 0 || k > 3) return;
-  if (keys[row][col] == lastKey && Key == VK_RIGHT) {
-    col = 0;  // from the last key, Right goes to the start of the last row
-  } else {
-    col = (col + kColumnStep[k] + cols) % cols;
-    row = (row + kRowStep[k] + rows) % rows;
-    if (!keys[row][col]) {  // the cells right of the last key belong to it
-      row = lastKey->row;
-      col = lastKey->col;
-    }
-  }
+  if (k < 0 || k >= kArrowCount) return;
+  const KeyPlace to = grid.Place(grid.Step(row * cols + col, static_cast<Arrow>(k)));
+  row = to.row;
+  col = to.col;
   moving = true;
   keys[row][col]->SetFocus();
   moving = false;

@@ -26,15 +26,23 @@ class TGroupBox;
 class TListBox;
 class TMemo;
 
+// What a layout's keys act on: the editor they type into, the word list, the window the exit key closes.
+struct KeyTargets {
+  TMemo* memo;
+  TListBox* words;
+  TForm* form;
+};
+
 class Mat : public TObject {
  public:
   Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBox* frame, int layoutCount,
-      int index, Group* group);
+      int index, Group* group, const KeyTargets& targets);
 
-  TMemo* memo = nullptr;
-  TListBox* words = nullptr;
-  TForm* form = nullptr;
+  TMemo* const memo;
+  TListBox* const words;
+  TForm* const form;
   bool moving = true;
+  LayoutGrid grid;  // where each key stands and where the arrows lead
   int cols;
   int rows;
   int col = 0;  // the cursor

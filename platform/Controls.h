@@ -16,6 +16,8 @@ struct TFont {
   AnsiString Name = "MS Sans Serif";
   int Height = -13;  // negative: the characters' pixel height
   int Color = 0;     // RGB; 0 is the window text colour
+
+  bool operator==(const TFont&) const = default;
 };
 
 class TControl : public TObject {
@@ -34,10 +36,7 @@ class TControl : public TObject {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
-  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
   void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
-  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
   virtual void SetBounds(int left, int top, int width, int height);
 
   bool Visible() const { return visible_; }
@@ -52,15 +51,12 @@ class TControl : public TObject {
 
   // What a screen reader says for the control where its caption does not read aloud (empty: the
   // caption), and what it adds to that, such as where the control stands.
-  const AnsiString& AccessibleName() const { return accessibleName_; }
   void SetAccessibleName(const AnsiString& name);
-  const AnsiString& AccessibleDescription() const { return accessibleDescription_; }
   void SetAccessibleDescription(const AnsiString& description);
 
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
   bool ParentFont() const { return parentFont_; }
-  void SetParentFont(bool parentFont);
 
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool tabStop) { tabStop_ = tabStop; }

@@ -30,10 +30,6 @@ int TForm::Scale(int designPixels) const {
   return static_cast<int>(std::lround(designPixels * screen / designPixelsPerInch_));
 }
 
-void TForm::SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
-
-void TForm::SetPosition(int left, int top) { SetBounds(left, top, Width(), Height()); }
-
 void TForm::Show() {
   SetVisible(true);
   Peer().Show();

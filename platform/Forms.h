@@ -1,4 +1,5 @@
-// The window, the screen and the application object.
+// The window, the screen and the application object. Defined in Form.cpp (TForm, the input door) and
+// Application.cpp (TScreen, TApplication): the door is worth a file of its own.
 //
 // The form is the one door for input: the backend (or a test) calls KeyDown, KeyUp, PointerDown,
 // PointerUp and Activate, and the form routes each to the focused control. An exception that escapes
@@ -30,8 +31,6 @@ class TForm : public TWinControl {
 
   int ClientWidth() const { return Width(); }
   int ClientHeight() const { return Height(); }
-  void SetClientSize(int width, int height);
-  void SetPosition(int left, int top);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }
   bool Minimizable() const { return minimizable_; }

@@ -37,11 +37,13 @@ void TMemo::SetText(const AnsiString& text) {
 }
 
 void TMemo::SetReadOnly(bool readOnly) {
+  if (readOnly == readOnly_) return;
   readOnly_ = readOnly;
   Peer().SetReadOnly(readOnly);
 }
 
 void TMemo::SetScrollBars(TScrollStyle style) {
+  if (style == scrollBars_) return;
   scrollBars_ = style;
   Peer().SetVerticalScrollBar(style == TScrollStyle::ssVertical);
 }

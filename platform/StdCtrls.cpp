@@ -34,14 +34,9 @@ void TLabel::SetCaption(const AnsiString& caption) {
   Resize();
 }
 
-void TLabel::SetAutoSize(bool autoSize) {
-  autoSize_ = autoSize;
-  Resize();
-}
-
 void TLabel::Resize() {
   int width = 0, height = 0;
-  if (autoSize_ && Peer().MeasureCaption(Caption(), width, height)) SetBounds(Left(), Top(), width, height);
+  if (Peer().MeasureCaption(Caption(), width, height)) SetBounds(Left(), Top(), width, height);
 }
 
 // ---- TListBox ----
@@ -95,6 +90,7 @@ void TListBox::ShowChanges() {
 }
 
 void TListBox::SetItemHeight(int height) {
+  if (height == itemHeight_) return;
   itemHeight_ = height;
   Peer().SetItemHeight(height);
 }

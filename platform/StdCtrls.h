@@ -1,4 +1,5 @@
-// The standard controls: push button, group frame, label, multi-line editor and list box.
+// The standard controls: push button, group frame, label, multi-line editor and list box. Defined in
+// StdCtrls.cpp, and Memo.cpp for the editor and its lines (TMemo, TMemoLines), the largest of them.
 // The editor's text is CP1251 bytes with CR LF line breaks; selection positions count bytes from 0
 // and the caret stands at the selection's end.
 #pragma once
@@ -24,17 +25,14 @@ class TGroupBox : public TWinControl {
   explicit TGroupBox(TControl* owner);
 };
 
-// With AutoSize the label takes the size of its caption; a line feed starts a new line.
+// The label takes the size of its caption; a line feed starts a new line.
 class TLabel : public TControl {
  public:
   explicit TLabel(TControl* owner);
   void SetCaption(const AnsiString& caption) override;
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool autoSize);
 
  private:
   void Resize();
-  bool autoSize_ = true;
 };
 
 class TMemo;

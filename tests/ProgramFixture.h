@@ -41,12 +41,7 @@ class ProgramTest : public ::testing::Test {
 
   // Ends the window of the last Start, so a test can start another.
   void Stop() {
-    if (KeyboardGroup) {
-      for (Mat* m : KeyboardGroup->layouts) delete m;
-      delete KeyboardGroup;
-      KeyboardGroup = nullptr;
-    }
-    Application->DestroyForms();
+    Application->DestroyForms();  // the window takes its keyboard with it
     Form1 = nullptr;
     workingDir.reset();
   }

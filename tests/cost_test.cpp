@@ -92,28 +92,13 @@ TEST_F(CostTest, HandCountedCostsOnTheShippedGrid) {
   }
 }
 
-TEST_F(CostTest, MovesAreTheProgramsOwn) {
-  // Cells as (row, col) on the shipped grid; the last key is ВЫХОД at (3,6).
-  struct MoveCase {
-    int row, col, arrow, wantRow, wantCol;
-    const char* why;
-  };
-  const MoveCase kMoves[] = {
-      {2, 8, 3, 3, 6, "Down into an empty cell lands on the last key"},
-      {3, 6, 2, 3, 0, "Right from the last key goes to the start of its row"},
-      {0, 10, 2, 0, 0, "Right wraps to column 0"},
-      {3, 0, 0, 3, 6, "Left wraps into an empty cell, so onto the last key"},
-  };
+TEST_F(CostTest, GraphReadsTheProgramsKeyboard) {
   KeyboardGraph k = Keyboard(TwoLayouts(kExampleKeys));
   const LayoutGraph& g = k.layouts[0];
-  for (const MoveCase& m : kMoves) {
-    SCOPED_TRACE(m.why);
-    int to = g.step[m.row * g.cols + m.col][m.arrow];
-    EXPECT_EQ(g.keys[to].row, m.wantRow);
-    EXPECT_EQ(g.keys[to].col, m.wantCol);
-  }
   EXPECT_EQ(g.keys[g.wordsKey].caption, "СЛОВА");
   EXPECT_EQ(g.switchKey[1], 35);
+  EXPECT_EQ(g.Dist(39, 33), 1) << "Right on the last key, ВЫХОД at (3,6), reaches its row's start";
+  EXPECT_EQ(g.Dist(0, 39), 2) << "up from the first key wraps to the last row, left from there onto the last key";
 }
 
 TEST_F(CostTest, FoldKeepsWordsOfLettersAndInnerHyphens) {

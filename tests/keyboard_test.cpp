@@ -273,34 +273,60 @@ TEST_F(KeyboardTest, SwitchKeysKeepEachLayoutsCursor) {
 
 // ---- Cursor moves ----
 
-TEST_F(KeyboardTest, ArrowsStepTheCursorWithWrapAndTheLastKeyRules) {
-  Start();
-  struct Move {
+TEST(LayoutGrid, StepIsTheOneCursorRule) {
+  struct Grid {
+    int keys, cols, layouts;
+  };
+  const Grid kShipped = {35, 11, 2};  // 40 keys in 11 columns: the last key, ВЫХОД, at (3,6) ends no row
+  const Grid kLone = {6, 3, 1};       // 10 keys in 3 columns: the last key alone at (3,0)
+  const Grid kOneRow = {0, 4, 1};     // the four command keys: the last key ends the only row
+  struct StepCase {
+    Grid grid;
     int row, col;
-    WORD key;
+    Arrow arrow;
     int wantRow, wantCol;
+    bool wraps;
     const char* why;
   };
-  const Move moves[] = {
-      {2, 8, VK_DOWN, 3, 6, "an empty cell below lands on the last key"},
-      {0, 9, VK_UP, 3, 6, "up from row 0 wraps into an empty cell: the last key"},
-      {3, 0, VK_LEFT, 3, 6, "left wraps into an empty cell: the last key"},
-      {3, 6, VK_RIGHT, 3, 0, "right from the last key goes to the row's start"},
-      {3, 6, VK_LEFT, 3, 5, "left from the last key"},
-      {3, 6, VK_UP, 2, 6, "up from the last key"},
-      {3, 6, VK_DOWN, 0, 6, "down from the last key wraps to row 0"},
-      {0, 10, VK_RIGHT, 0, 0, "right wraps within the row"},
-      {3, 5, VK_RIGHT, 3, 6, "right onto the last key"},
-      {1, 4, VK_UP, 0, 4, "a plain step"},
+  const StepCase kSteps[] = {
+      {kShipped, 1, 4, Arrow::Up, 0, 4, false, "a plain step"},
+      {kShipped, 0, 10, Arrow::Right, 0, 0, true, "right wraps within the row"},
+      {kShipped, 3, 6, Arrow::Down, 0, 6, true, "down from the last row wraps to row 0"},
+      {kShipped, 2, 8, Arrow::Down, 3, 6, false, "an empty cell below leads to the last key"},
+      {kShipped, 0, 9, Arrow::Up, 3, 6, true, "up wraps into an empty cell: the last key"},
+      {kShipped, 3, 0, Arrow::Left, 3, 6, true, "left wraps into an empty cell: the last key"},
+      {kShipped, 3, 6, Arrow::Right, 3, 0, true, "right on a last key that ends no row goes to the row's start"},
+      {kShipped, 3, 5, Arrow::Right, 3, 6, false, "right onto the last key"},
+      {kShipped, 3, 6, Arrow::Left, 3, 5, false, "left from the last key"},
+      {kLone, 3, 0, Arrow::Right, 3, 0, false, "right on a lone last key stays"},
+      {kLone, 3, 0, Arrow::Left, 3, 0, false, "left from a lone last key comes back to it"},
+      {kLone, 0, 1, Arrow::Up, 3, 0, true, "up wraps into the lone last key's row"},
+      {kOneRow, 0, 3, Arrow::Right, 0, 0, true, "right on a last key that ends its row"},
+      {kOneRow, 0, 1, Arrow::Down, 0, 1, false, "down in one row stays"},
   };
-  for (const Move& m : moves) {
-    MoveCursorTo(m.row, m.col);
-    Tap(m.key);
-    EXPECT_EQ(Shown()->row, m.wantRow) << m.why;
-    EXPECT_EQ(Shown()->col, m.wantCol) << m.why;
-    EXPECT_EQ(FocusedKey(), Shown()->keys[m.wantRow][m.wantCol]) << m.why;
-    EXPECT_FALSE(Shown()->moving) << m.why;
+  for (const StepCase& c : kSteps) {
+    LayoutGrid grid(c.grid.keys, c.grid.cols, c.grid.layouts, 0, 10000, 10000);
+    const int from = c.row * grid.Cols() + c.col;
+    const KeyPlace to = grid.Place(grid.Step(from, c.arrow));
+    EXPECT_EQ(to.row, c.wantRow) << c.why;
+    EXPECT_EQ(to.col, c.wantCol) << c.why;
+    EXPECT_EQ(grid.Wraps(from, c.arrow), c.wraps) << c.why;
   }
+}
+
+TEST_F(KeyboardTest, ArrowsMoveTheCursorAndTheFocusByTheGridsRule) {
+  Start();
+  Mat* m = Shown();
+  for (int cell = 0; cell < m->grid.Total(); ++cell)
+    for (int a = 0; a < kArrowCount; ++a) {
+      const KeyPlace from = m->grid.Place(cell);
+      const KeyPlace want = m->grid.Place(m->grid.Step(cell, static_cast<Arrow>(a)));
+      MoveCursorTo(from.row, from.col);
+      Tap(static_cast<WORD>(VK_LEFT + a));
+      ASSERT_EQ(FocusedKey(), m->keys[want.row][want.col]) << "from cell " << cell << ", arrow " << a;
+      ASSERT_EQ(m->row * m->cols + m->col, want.row * m->cols + want.col) << "from cell " << cell << ", arrow " << a;
+      ASSERT_FALSE(m->moving);
+    }
 }
 
 TEST_F(KeyboardTest, TheCursorRemembersOnlyItsCell) {
@@ -319,28 +345,6 @@ TEST_F(KeyboardTest, OtherKeysLeaveTheCursor) {
     Release(key);
     EXPECT_EQ(FocusedKey(), Shown()->keys[1][1]) << key;
   }
-}
-
-TEST_F(KeyboardTest, OneRowAndLoneLastKeyGrids) {
-  Files files;
-  files.setInf = "1\nО\n10\nаб\n";  // one row: а б <- ТЕКСТ СЛОВА ВЫХОД(stretched)
-  Start(files);
-  MoveCursorTo(0, 1);
-  Tap(VK_UP);
-  EXPECT_EQ(FocusedKey(), Shown()->keys[0][1]) << "up in one row stays";
-  Tap(VK_DOWN);
-  EXPECT_EQ(FocusedKey(), Shown()->keys[0][1]) << "down in one row stays";
-  Stop();
-
-  files.setInf = "1\nО\n3\nабвгде\n";  // 10 keys: ВЫХОД alone at (3, 0)
-  Start(files);
-  Mat* m = Shown();
-  ASSERT_EQ(m->lastKey, m->keys[3][0]);
-  MoveCursorTo(3, 0);
-  Tap(VK_LEFT);
-  EXPECT_EQ(FocusedKey(), m->lastKey) << "left from a lone last key stays";
-  Tap(VK_RIGHT);
-  EXPECT_EQ(FocusedKey(), m->lastKey) << "right from a lone last key stays";
 }
 
 // ---- The guard ----

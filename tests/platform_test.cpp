@@ -418,6 +418,10 @@ class TCountingBackend : public TBackend {
     void AddItem(const AnsiString&) override { ++calls["AddItem"]; }
     void SetSelection(int, int) override { ++calls["SetSelection"]; }
     void ReplaceText(int, int, const AnsiString&) override { ++calls["ReplaceText"]; }
+    void SetFont(const TFont&) override { ++calls["SetFont"]; }
+    void SetReadOnly(bool) override { ++calls["SetReadOnly"]; }
+    void SetVerticalScrollBar(bool) override { ++calls["SetVerticalScrollBar"]; }
+    void SetItemHeight(int) override { ++calls["SetItemHeight"]; }
     std::map<std::string, int>& calls;
   };
 };
@@ -475,6 +479,9 @@ TEST(PeerCallsTest, AValueThePeerShowsAlreadyIsNotSentAgain) {
   {
     TGroupBox box(nullptr);
     TListBox list(nullptr);
+    TMemo memo(nullptr);
+    TFont big;
+    big.Height = -20;
     struct Case {
       const char* call;
       std::function<void()> act;
@@ -495,6 +502,14 @@ TEST(PeerCallsTest, AValueThePeerShowsAlreadyIsNotSentAgain) {
         {"SetItemIndex", [&] { list.SetItemIndex(0); }, 0, "the same item again"},
         {"SetItems", [&] { list.Items()->Clear(); }, 1, "clearing drops the chosen item too"},
         {"SetItemIndex", [&] { list.SetItemIndex(0); }, 0, "an index past the items is none, as already"},
+        {"SetFont", [&] { box.SetFont(big); }, 1, "a font of its own"},
+        {"SetFont", [&] { box.SetFont(big); }, 0, "the same font again"},
+        {"SetReadOnly", [&] { memo.SetReadOnly(true); }, 1, "made read-only"},
+        {"SetReadOnly", [&] { memo.SetReadOnly(true); }, 0, "read-only again"},
+        {"SetVerticalScrollBar", [&] { memo.SetScrollBars(TScrollStyle::ssNone); }, 0, "no bars, as already"},
+        {"SetVerticalScrollBar", [&] { memo.SetScrollBars(TScrollStyle::ssVertical); }, 1, "a vertical bar"},
+        {"SetItemHeight", [&] { list.SetItemHeight(16); }, 0, "the height it has"},
+        {"SetItemHeight", [&] { list.SetItemHeight(20); }, 1, "a new height"},
     };
     for (const Case& c : cases) {
       backend.calls.clear();

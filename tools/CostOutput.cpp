@@ -51,9 +51,10 @@ std::string XmlText(const std::string& s) {
 // The arrows of a move as the cursor takes them, key centre to key centre; a step that wraps round the
 // grid leaves through one edge and comes back through the opposite one.
 std::string MovePath(const LayoutGraph& g, int from, int to, double width) {
-  const KeyInfo& first = g.keys[0];
+  // The last key reaches the grid's right edge and stands in its bottom row.
+  const KeyInfo &first = g.keys[0], &last = g.keys.back();
   const int left = first.left, top = first.top;
-  const int right = left + g.cols * first.width, bottom = top + g.rows * first.height;
+  const int right = last.left + last.width, bottom = last.top + last.height;
   std::ostringstream d;
   auto centre = [&](int cell, int& x, int& y) {
     const KeyInfo& k = g.keys[cell];
@@ -68,13 +69,11 @@ std::string MovePath(const LayoutGraph& g, int from, int to, double width) {
     const int next = g.step[cell][arrow];
     int nx, ny;
     centre(next, nx, ny);
-    const bool wraps = (arrow == 0 && nx > x) || (arrow == 2 && nx < x && g.keys[cell].row == g.keys[next].row &&
-                                                   g.keys[next].col < g.keys[cell].col - 1) ||
-                       (arrow == 1 && ny > y) || (arrow == 3 && ny < y);
-    if (wraps) {
-      const bool sideways = arrow == 0 || arrow == 2;
-      const int out = arrow == 0 ? left : arrow == 2 ? right : arrow == 1 ? top : bottom;
-      const int in = arrow == 0 ? right : arrow == 2 ? left : arrow == 1 ? bottom : top;
+    if (g.wraps[cell][arrow]) {
+      const Arrow a = static_cast<Arrow>(arrow);
+      const bool sideways = a == Arrow::Left || a == Arrow::Right;
+      const int out = a == Arrow::Left ? left : a == Arrow::Right ? right : a == Arrow::Up ? top : bottom;
+      const int in = a == Arrow::Left ? right : a == Arrow::Right ? left : a == Arrow::Up ? bottom : top;
       if (sideways)
         d << " L" << out << "," << y << " M" << in << "," << ny;
       else

@@ -1,6 +1,7 @@
 #include "KeyboardGraph.h"
 
 #include <deque>
+#include <memory>
 
 #include "Ansi.h"
 #include "Group.h"
@@ -9,8 +10,8 @@
 #include "My.h"
 
 namespace {
-// Reads one shown layout: its keys, and where EMove takes the cursor from each key on each arrow.
-LayoutGraph ReadLayout(Mat& mat, const std::string& name, int layoutCount) {
+// Reads one layout: its keys, and where each arrow takes the cursor from each key.
+LayoutGraph ReadLayout(const Mat& mat, const std::string& name, int layoutCount) {
   LayoutGraph g;
   g.name = name;
   g.cols = mat.cols;
@@ -38,16 +39,12 @@ LayoutGraph ReadLayout(Mat& mat, const std::string& name, int layoutCount) {
       g.keys.push_back(info);
     }
   g.step.resize(g.keys.size());
+  g.wraps.resize(g.keys.size());
   for (int cell = 0; cell < g.Cells(); ++cell)
     for (int a = 0; a < kArrowCount; ++a) {
-      mat.row = g.keys[cell].row;
-      mat.col = g.keys[cell].col;
-      WORD code = static_cast<WORD>(VK_LEFT + a);
-      mat.EMove(mat.keys[mat.row][mat.col], code, TShiftState{});
-      g.step[cell][a] = static_cast<std::int16_t>(mat.row * mat.cols + mat.col);
+      g.step[cell][a] = static_cast<std::int16_t>(mat.grid.Step(cell, static_cast<Arrow>(a)));
+      g.wraps[cell][a] = mat.grid.Wraps(cell, static_cast<Arrow>(a));
     }
-  mat.row = 0;
-  mat.col = 0;
   g.ComputeDistances();
   return g;
 }
@@ -84,18 +81,15 @@ KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
   form->Show();
   graph.frameWidth = form->Keys->Width();
   graph.frameHeight = form->Keys->Height();
-  auto* group = new Group(form->Keys, path, form->TEXT, form->WORDS, form);
+  auto group = std::make_unique<Group>(form->Keys, path, form->TEXT, form->WORDS, form);
   if (!group->error.empty())
     error = Utf8(group->error);
   else if (group->count == 0)
     error = "layouts file " + path + " names no layout";
   else
-    for (int i = 0; i < group->count; ++i) {
-      group->SwitchTo(i);
+    for (int i = 0; i < group->count; ++i)
       graph.layouts.push_back(ReadLayout(*group->layouts[i], Utf8(group->names[i]), group->count));
-    }
-  for (Mat* mat : group->layouts) delete mat;
-  delete group;
+  group.reset();
   delete form;
   return graph;
 }

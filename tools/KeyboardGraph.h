@@ -1,7 +1,7 @@
 // The keyboard as the typing-cost tool sees it: for every layout of a layouts file, each key's role and
 // place, the cell that one arrow release leads to from each key, and the fewest arrow presses between
-// any two keys. Everything is read off the program's own keyboard, built headless on the real window:
-// the moves come from calling Mat::EMove, never from a model of its rules.
+// any two keys. The keys are read off the program's own keyboard, built headless on the real window;
+// the moves come from the grid's one cursor rule (LayoutGrid::Step), which Mat::EMove follows too.
 #pragma once
 
 #include <array>
@@ -21,14 +21,14 @@ struct KeyInfo {
   std::string caption;                           // UTF-8
 };
 
-constexpr int kArrowCount = 4;  // Left, Up, Right, Down: key codes VK_LEFT + 0..3
 constexpr std::uint16_t kUnreachable = 0xFFFF;
 
 struct LayoutGraph {
   std::string name;  // UTF-8
   int cols = 0, rows = 0;
   std::vector<KeyInfo> keys;                            // by cell index, row by row
-  std::vector<std::array<std::int16_t, kArrowCount>> step;  // the cell one arrow release leads to
+  std::vector<std::array<std::int16_t, kArrowCount>> step;  // by Arrow: the cell one arrow release leads to
+  std::vector<std::array<bool, kArrowCount>> wraps;         // by Arrow: whether that step goes round the grid
   std::vector<std::uint16_t> dist;                      // [from * keys.size() + to]: fewest arrow presses
   std::vector<std::int8_t> firstArrow;                  // the first arrow of one shortest way; -1 on the spot
   std::array<std::vector<std::int16_t>, 256> charKeys;  // the cells that type each byte

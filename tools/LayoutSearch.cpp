@@ -18,6 +18,7 @@
 
 #include "Alphabet.h"
 #include "Ansi.h"
+#include "Grid.h"
 #include "LayoutFile.h"
 #include "TextSource.h"
 
@@ -34,7 +35,8 @@ struct Way {
 
 // The cheapest ways to each cell after a word's first letters: a few cells at most, so a flat array.
 struct Ways {
-  static constexpr int kMax = 104;  // every cell of a 99-key line and the list key
+  // At most one way per cell: every key of the longest key line's layout, the first of two.
+  static constexpr int kMax = LayoutKeyCount(kLayoutLineSize - 1, 2);
   Way way[kMax];
   int count = 0;
 
@@ -44,6 +46,7 @@ struct Ways {
         if (cost < way[i].cost) way[i].cost = cost;
         return;
       }
+    assert(count < kMax);
     way[count++] = Way{cell, cost};
   }
 };

@@ -20,6 +20,10 @@ const char* const DictionarySource = "http://download.documentfoundation.org/lib
 
 TForm1::TForm1() { Build(); }
 
+TForm1::~TForm1() {
+  if (KeyboardGroup == keyboard_.get()) KeyboardGroup = nullptr;
+}
+
 // ---- Building the window from its description ----
 
 namespace {
@@ -98,8 +102,8 @@ void TForm1::BindHandlers(TControl* control, const ControlDescription& d) {
 // ---- Start-up ----
 
 void TForm1::FormActivate(TObject* Sender) {
-  Group* group = new Group(Keys, "set.inf", TEXT, WORDS, Form1 ? Form1 : this);
-  KeyboardGroup = group;
+  keyboard_ = std::make_unique<Group>(Keys, "set.inf", TEXT, WORDS, this);
+  KeyboardGroup = keyboard_.get();
   BuildAlphabet();
   LoadDictionary();
   LoadText(TEXT);
@@ -108,7 +112,7 @@ void TForm1::FormActivate(TObject* Sender) {
   // What could not be used is said once, after everything that could be used is in place.
   AnsiString problems;
   for (const std::string& line : SettingsProblems) problems += (problems.empty() ? "" : "\n") + Ansi(line);
-  if (!group->error.empty()) problems += (problems.empty() ? "" : "\n\n") + group->error;
+  if (!keyboard_->error.empty()) problems += (problems.empty() ? "" : "\n\n") + keyboard_->error;
   if (DictionaryLinesLeftOut > 0) {
     if (!problems.empty()) problems += "\n\n";
     problems += Ansi("Словарь dictionary.txt не поместился целиком: пропущено строк: ") +
@@ -140,7 +144,7 @@ AnsiString StatisticsText() {
 
 void TForm1::ReturnToKeyboard() {
   // Without a keyboard there is nowhere to return to; the focus stays where it is.
-  if (KeyboardGroup && KeyboardGroup->current >= 0) KeyboardGroup->SwitchTo(KeyboardGroup->current);
+  if (keyboard_ && keyboard_->current >= 0) keyboard_->SwitchTo(keyboard_->current);
 }
 
 void TForm1::TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift) { SelectCurrentWord(TEXT, WORDS); }
@@ -157,7 +161,7 @@ void TForm1::WORDSEnter(TObject* Sender) {
 void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   if (Key != VK_RETURN) return;
   AnsiString w = WORDS->Items()->Get(WORDS->ItemIndex());
-  if (KeyboardGroup && KeyboardGroup->current == kCapitalsLayout)
+  if (keyboard_ && keyboard_->current == kCapitalsLayout)
     for (char& c : w) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
   TEXT->SetSelText(w);
   SelectCurrentWord(TEXT, WORDS);

@@ -1,16 +1,21 @@
 // The main window: the keyboard frame, the text, the word list and the statistics label. It holds no
 // logic of its own; its handlers call into the keyboard, the current word and the dictionary.
-// It is built from MyDescription; FormActivate fills it once, at the window's first activation.
+// It is built from MyDescription; FormActivate fills it once, at the window's first activation, and
+// builds the keyboard, which the window owns and KeyboardGroup names while it lives.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Forms.h"
 
+class Group;
+
 class TForm1 : public TForm {
  public:
   TForm1();
+  ~TForm1() override;
 
   TGroupBox* Keys = nullptr;
   TMemo* TEXT = nullptr;
@@ -33,6 +38,8 @@ class TForm1 : public TForm {
   void Build();
   void BindHandlers(TControl* control, const struct ControlDescription& d);
   void ReturnToKeyboard();
+
+  std::unique_ptr<Group> keyboard_;
 };
 
 extern TForm1* Form1;

@@ -58,8 +58,6 @@ TFocusAnnouncer::~TFocusAnnouncer() {
   current = nullptr;
 }
 
-TFocusAnnouncer* TFocusAnnouncer::Current() { return current; }
-
 void TFocusAnnouncer::Update(QAccessibleEvent* event) {
   if (current) current->Filter(event);
 }

@@ -22,8 +22,6 @@ class TFocusAnnouncer {
   TFocusAnnouncer(const TFocusAnnouncer&) = delete;
   TFocusAnnouncer& operator=(const TFocusAnnouncer&) = delete;
 
-  static TFocusAnnouncer* Current();  // the one installed, or nullptr
-
   void SetSink(TAccessibilitySink sink) { sink_ = std::move(sink); }
   // The text the editor's next change removes: Qt reports only its length (as spaces), a reader wants it.
   void NoteRemovedText(QWidget* editor, const QString& removed);

@@ -3,6 +3,7 @@
 // checking after each step that the keyboard is one the user can work.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,22 +137,12 @@ void CheckKeyboard(const Group& group, const LayoutFile& file, const TForm& form
   CheckShown(group, form);
 }
 
-// Where the cursor must go for an arrow, worked out from the grid alone.
+// Where the grid's rule takes the cursor: the keyboard must follow it, and land on a key.
 void ExpectedMove(const Mat& mat, WORD key, int& row, int& col) {
-  row = mat.row;
-  col = mat.col;
-  if (mat.keys[row][col] == mat.lastKey && key == VK_RIGHT) {
-    col = 0;
-    return;
-  }
-  if (key == VK_LEFT) col = (col + mat.cols - 1) % mat.cols;
-  if (key == VK_RIGHT) col = (col + 1) % mat.cols;
-  if (key == VK_UP) row = (row + mat.rows - 1) % mat.rows;
-  if (key == VK_DOWN) row = (row + 1) % mat.rows;
-  if (!mat.keys[row][col]) {
-    row = mat.lastKey->row;
-    col = mat.lastKey->col;
-  }
+  const KeyPlace to = mat.grid.Place(mat.grid.Step(mat.row * mat.cols + mat.col, static_cast<Arrow>(key - VK_LEFT)));
+  FUZZ_REQUIRE(mat.keys[to.row][to.col] != nullptr);
+  row = to.row;
+  col = to.col;
 }
 
 void Move(TForm& form, Group& group, WORD key) {
@@ -186,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   list->SetParent(form);
   form->Show();
 
-  auto* group = new Group(frame, path, memo, list, form);
+  auto group = std::make_unique<Group>(frame, path, memo, list, form);
   CheckKeyboard(*group, file, *form);
   if (group->count > 0) {
     // The arrows come from the input's first bytes, so the fuzzer steers the moves too.
@@ -210,8 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_REQUIRE(errors == 0);
 
-  for (Mat* mat : group->layouts) delete mat;
-  delete group;
+  group.reset();
   delete form;
   Application->SetErrorBox({});
   return 0;

@@ -84,9 +84,6 @@ void RunSession(const std::uint8_t* data, std::size_t size) {
     editor_steps::RunStep(static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) << 8 | p[3]);
     FUZZ_REQUIRE(editor_steps::FaceMismatch(Form1->TEXT).empty());
   }
-  for (Mat* m : KeyboardGroup->layouts) delete m;
-  delete KeyboardGroup;
-  KeyboardGroup = nullptr;
   delete Form1;
   Form1 = nullptr;
 }

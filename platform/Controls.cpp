@@ -115,15 +115,11 @@ void TControl::SetAccessibleDescription(const AnsiString& description) {
 }
 
 void TControl::SetFont(const TFont& font) {
+  if (!parentFont_ && font == font_) return;
   font_ = font;
   parentFont_ = false;
   ApplyFont();
   if (auto* win = dynamic_cast<TWinControl*>(this)) win->FontChanged();
-}
-
-void TControl::SetParentFont(bool parentFont) {
-  parentFont_ = parentFont;
-  ApplyFont();
 }
 
 void TControl::ApplyFont() {
