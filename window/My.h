@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "TextReader.h"
 
 class TForm1 : public TForm {
  public:
@@ -16,6 +17,7 @@ class TForm1 : public TForm {
   TGroupBox* PTEXT = nullptr;
   TGroupBox* PWORDS = nullptr;
   TMemo* Task = nullptr;
+  TTextEncoding TextEncoding = TTextEncoding::Cp1251;  // what "text.txt" was read in; a saved text keeps it
 
   void FormActivate(TObject* Sender);
   void TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
@@ -36,8 +38,15 @@ extern TForm1* Form1;
 // have loaded it.
 void StartLoadingData();
 
+// What LoadText found: the file's encoding and, for UTF-8, the first line that held a character code
+// page 1251 lacks (0: none).
+struct TextFileRead {
+  TTextEncoding encoding = TTextEncoding::Cp1251;
+  int unmappedLine = 0;
+};
+
 // Appends the lines of "text.txt" in the working folder to `editor`.
-void LoadText(TMemo* editor);
+TextFileRead LoadText(TMemo* editor);
 
 // The four lines the statistics label shows after the dictionary is loaded.
 AnsiString StatisticsText();
