@@ -25,6 +25,7 @@ TrieNode* Root = nullptr;
 std::int32_t NodeCount = 1;
 std::int32_t WordCount = 0;
 int DictionaryLinesLeftOut = 0;
+int DictionaryUnmappedLine = 0;
 char WordBuf[kWordBufSize];
 
 namespace {
@@ -245,6 +246,7 @@ void Load(const char* path) {
     if (!AddWordAlongPath(WordBuf[0], WordLetters, letters)) ++DictionaryLinesLeftOut;
   }
   if (Root) Root->isWord = 0;
+  DictionaryUnmappedLine = reader.FirstUnmappedLine();
   ReleaseUnusedTail(&NodePool[NodeCount], std::end(NodePool));
   ReleaseUnusedTail(&LinkPool[NodeCount], std::end(LinkPool));
 }
@@ -292,4 +294,5 @@ void ClearDictionary() {
   NodeCount = 1;
   WordCount = 0;
   DictionaryLinesLeftOut = 0;
+  DictionaryUnmappedLine = 0;
 }

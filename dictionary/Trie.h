@@ -39,6 +39,9 @@ extern TrieNode* Root;                       // none until LoadDictionary runs
 extern std::int32_t NodeCount;               // the id the next node gets: nodes created + 1
 extern std::int32_t WordCount;               // distinct words; case does not make a word distinct
 extern int DictionaryLinesLeftOut;           // word lines skipped because the pools were full
+// A UTF-8 file: the first line with a character code page 1251 lacks, 0 when none. Such a character
+// reads as '?', which is no letter, so a word ends before it.
+extern int DictionaryUnmappedLine;
 
 // The one shared buffer for a line being read or a word being listed; nothing stays in it between two
 // operations.

@@ -33,6 +33,7 @@ class TLayoutReader {
       file_.names.push_back(names[i]);
       file_.layouts.push_back(entry);
     }
+    file_.unmappedLine = reader_.FirstUnmappedLine();
     return file_;
   }
 
@@ -118,15 +119,37 @@ void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight) {
   file.layouts.resize(static_cast<std::size_t>(good));
   file.names.resize(static_cast<std::size_t>(good));
 }
+
+// The layouts that can be used and, in `error`, what was wrong, without what follows for the keyboard.
+LayoutFile ReadUsable(const std::string& path, int frameWidth, int frameHeight) {
+  LayoutFile file = TLayoutReader(path, frameWidth).Read();
+  KeepUsable(file, path, frameHeight);
+  return file;
+}
 }  // namespace
 
 LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight) {
-  LayoutFile file = TLayoutReader(path, frameWidth).Read();
-  KeepUsable(file, path, frameHeight);
-  if (file.error.empty()) return file;
-  if (file.layouts.empty())
-    file.error += Ansi(" Клавиатуры нет.");
-  else
-    file.error += Ansi(" Раскладок собрано: ") + std::to_string(file.layouts.size()) + ".";
+  LayoutFile file = ReadUsable(path, frameWidth, frameHeight);
+  if (!file.error.empty()) {
+    if (file.layouts.empty())
+      file.error += Ansi(" Клавиатуры нет.");
+    else
+      file.error += Ansi(" Раскладок собрано: ") + std::to_string(file.layouts.size()) + ".";
+  }
+  if (file.unmappedLine > 0) {
+    if (!file.error.empty()) file.error += "\n\n";
+    file.error += UnmappedMessage(path, file.unmappedLine);
+  }
   return file;
+}
+
+std::string ChooseLayoutFile(const std::string& path, const std::string& installed, int frameWidth,
+                             int frameHeight, AnsiString& note) {
+  note.clear();
+  LayoutFile own = ReadUsable(path, frameWidth, frameHeight);
+  if (!own.layouts.empty() || installed.empty()) return path;
+  if (ReadUsable(installed, frameWidth, frameHeight).layouts.empty()) return path;
+  note = own.error.empty() ? Ansi("Файл ") + path + Ansi(": раскладок в нём нет.") : own.error;
+  note += Ansi(" Клавиатура взята из файла ") + installed + ".";
+  return installed;
 }

@@ -17,7 +17,8 @@ struct LayoutEntry {
 struct LayoutFile {
   std::vector<AnsiString> names;    // one per layout in `layouts`
   std::vector<LayoutEntry> layouts;
-  AnsiString error;                 // empty when the file was read whole
+  AnsiString error;                 // empty when the file was read whole and held nothing unreadable
+  int unmappedLine = 0;             // a UTF-8 file: the first line with a character read as '?'; 0: none
 };
 
 constexpr int kLayoutLineSize = 100;  // a name or key line holds at most 99 bytes
@@ -26,3 +27,9 @@ constexpr int kMaxKeys = 10000;       // all layouts together; more only freezes
 // `frameWidth` and `frameHeight` are the keyboard frame's outer size: a layout whose keys would be
 // under one pixel on it is a bad item too.
 LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight);
+
+// The layouts file to build the keyboard from: `path`, unless it gives no layout at all and `installed`
+// (the installed program's own file; may be empty) gives at least one. Then it is `installed`, and
+// `note` says what was wrong with `path` and which file is used instead; otherwise `note` is empty.
+std::string ChooseLayoutFile(const std::string& path, const std::string& installed, int frameWidth,
+                             int frameHeight, AnsiString& note);

@@ -62,10 +62,12 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan.supp}"
 failed=0
 summary=()
 
-# Long lines no mutation reaches quickly: one letter line past the buffer, and one with words.
+# Long lines no mutation reaches quickly: one letter line past the buffer, one with words, and one of
+# UTF-8 letters that is still past the buffer once each two bytes have become one.
 long_seeds() {  # folder
   head -c 120000 /dev/zero | tr '\0' '\340' >"$1/long-letters"
   { head -c 150000 /dev/zero | tr '\0' '\341'; printf ' \342\n\r\n\340'; } >"$1/long-words"
+  { yes 'ж' | head -n 110000 | tr -d '\n'; printf ' слово\n'; } >"$1/long-utf8"
 }
 
 report() {  # target, pass, exit code, executions when the logs do not say, log...

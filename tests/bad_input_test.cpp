@@ -2,6 +2,7 @@
 // what it could use and says once what it could not. One row per file and kind of damage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -225,6 +226,75 @@ TEST_F(BadInputTest, TextFile) {
     Click("я");  // the keyboard still types after whatever was loaded
     EXPECT_EQ(Form1->TEXT->Text(), EditorTextOf(row.bytes.value_or("")) + "\xFF") << row.why;
   }
+}
+
+// A UTF-8 file reads as its characters; one the code page lacks reads as '?' (so it ends a dictionary
+// word, as any byte outside the alphabet does) and the one message names the file and its first line.
+struct Utf8Row {
+  const char* why;
+  FileKind kind;
+  std::string bytes;
+  int layouts, words;       // -1: not looked at
+  std::string text;         // the editor's text in UTF-8, for the text file
+  TTextEncoding encoding;   // of the text file
+  const char* error;        // a part of the one message, or "" for none
+};
+
+TEST_F(BadInputTest, Utf8Files) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string lacking = kTwoLayouts;
+  lacking.replace(lacking.find("я-"), std::string("я").size(), "中");
+  const Utf8Row rows[] = {
+      {"layouts in UTF-8", FileKind::Layouts, kTwoLayouts, 2, -1, "", TTextEncoding::Cp1251, ""},
+      {"layouts with a byte order mark and a character the code page lacks", FileKind::Layouts, bom + lacking, 2,
+       -1, "", TTextEncoding::Cp1251, "Файл set.inf, строка 5: знаки, которых нет в кодовой странице 1251"},
+      {"a dictionary in UTF-8", FileKind::Dictionary, "да\nдом\nЁлка\n", 2, 3, "", TTextEncoding::Cp1251, ""},
+      {"a dictionary word ends before what the code page lacks", FileKind::Dictionary, "да\nдо中м\nмир\n中\n", 2, 3,
+       "", TTextEncoding::Cp1251, "Файл dictionary.txt, строка 2: знаки"},
+      {"a text in UTF-8", FileKind::Text, "Привет,\r\n«мир» — №1…", 2, -1, "Привет,\r\n«мир» — №1…\r\n",
+       TTextEncoding::Utf8, ""},
+      {"a text with a byte order mark", FileKind::Text, bom + "ёж", 2, -1, "ёж\r\n", TTextEncoding::Utf8WithBom, ""},
+      {"a text with what the code page lacks", FileKind::Text, "да\nнет\n日本 ok\n中", 2, -1,
+       "да\r\nнет\r\n?? ok\r\n?\r\n", TTextEncoding::Utf8, "Файл text.txt, строка 3: знаки"},
+      {"a text in the code page", FileKind::Text, Ansi("ёж"), 2, -1, "ёж\r\n", TTextEncoding::Cp1251, ""},
+  };
+  for (const Utf8Row& row : rows) {
+    Stop();
+    ShownErrors().clear();
+    for (const char* name : {"set.inf", "dictionary.txt", "text.txt"}) std::filesystem::remove(dir.Path() / name);
+    Outcome shown = Run(row.kind, row.bytes);
+    EXPECT_EQ(shown.layouts, row.layouts) << row.why;
+    if (row.words >= 0) {
+      EXPECT_EQ(shown.words, row.words) << row.why;
+    }
+    if (row.kind == FileKind::Layouts) {
+      Click("а");
+      EXPECT_EQ(Utf8(Form1->TEXT->Text()), "а") << row.why << ": the keys are the file's characters";
+    }
+    if (row.kind == FileKind::Text) {
+      EXPECT_EQ(Utf8(Form1->TEXT->Text()), row.text) << row.why;
+      EXPECT_EQ(Form1->TextEncoding, row.encoding) << row.why << ": a saved text keeps it";
+    }
+    if (*row.error) {
+      ASSERT_EQ(shown.errors.size(), 1u) << row.why;
+      EXPECT_NE(shown.errors[0].find(row.error), std::string::npos) << row.why << ": " << shown.errors[0];
+    } else {
+      EXPECT_TRUE(shown.errors.empty()) << row.why << ": " << (shown.errors.empty() ? "" : shown.errors[0]);
+    }
+  }
+}
+
+TEST_F(BadInputTest, EveryFileWithUnreadableCharactersIsNamedInTheOneMessage) {
+  dir.Write("set.inf", "\xEF\xBB\xBF" + std::string(kTwoLayouts) + "中");
+  dir.Write("dictionary.txt", "да\n\n\n中\n");
+  dir.Write("text.txt", "\n中");
+  Files files;
+  files.setInf = files.dictionary = files.text = std::nullopt;
+  Start(files);
+  ASSERT_EQ(ShownErrors().size(), 1u);
+  const std::string& message = ShownErrors()[0];
+  for (const char* part : {"set.inf, строка 8", "dictionary.txt, строка 4", "text.txt, строка 2"})
+    EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The text-mode reader: CR dropped anywhere, 1A ends the data, LF ends a line, a missing file is empty.
+// The text-mode reader: CR dropped anywhere, 1A ends the data, LF ends a line, a missing file is empty;
+// a UTF-8 file reads as the code page bytes of its characters.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "Ansi.h"
 #include "TextReader.h"
 #include "TempDir.h"
 
@@ -148,6 +150,76 @@ TEST(TextReader, CountsLinesForMessages) {
   EXPECT_EQ(reader.LineNumber(), 1);
   EXPECT_FALSE(reader.ReadInt(v));
   EXPECT_EQ(reader.LineNumber(), 3);
+}
+
+// What a file reads as, in which encoding, and the first line that held a character the code page lacks.
+struct EncodingCase {
+  std::string bytes;
+  TTextEncoding encoding;
+  V want;  // in code page 1251
+  int unmappedLine;
+  const char* why;
+};
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kAs(65535, 'a');  // one byte short of the reader's buffer
+
+std::vector<EncodingCase> EncodingCases() {
+  const std::string cp1251Word = "\xEF\xF0\xE8\xE2\xE5\xF2";  // "привет"
+  return {
+      {"привет\nмир", TTextEncoding::Utf8, {Ansi("привет"), Ansi("мир")}, 0, "UTF-8 Russian"},
+      {"Ёж ёж «»—…№", TTextEncoding::Utf8, {Ansi("Ёж ёж «»—…№")}, 0, "everything the code page has"},
+      {cp1251Word + "\n", TTextEncoding::Cp1251, {cp1251Word}, 0, "code page 1251 is read as it stands"},
+      {"abc\n", TTextEncoding::Cp1251, {"abc"}, 0, "no multi-byte character: the code page"},
+      {kBom + "abc", TTextEncoding::Utf8WithBom, {"abc"}, 0, "the byte order mark is not text"},
+      {kBom, TTextEncoding::Utf8WithBom, {}, 0, "a byte order mark alone is an empty file"},
+      {"a\nb\n日本\nя中", TTextEncoding::Utf8, {"a", "b", "??", Ansi("я?")}, 3, "what the code page lacks is '?'"},
+      {kBom + "a\n\xFF\xE0\n", TTextEncoding::Utf8WithBom, {"a", "??"}, 2,
+       "after a byte order mark a byte that begins no character is '?'"},
+      {"при\r\nвет\r\n", TTextEncoding::Utf8, {Ansi("при"), Ansi("вет")}, 0, "CR is dropped as ever"},
+      {"при\x1A\xFF", TTextEncoding::Utf8, {Ansi("при")}, 0, "what follows 1A is not looked at"},
+      {"при\x1A中", TTextEncoding::Utf8, {Ansi("при")}, 0, "nor reported"},
+      {"\xD0\xBF\xD0", TTextEncoding::Cp1251, {"\xD0\xBF\xD0"}, 0, "a character cut off by the end: not UTF-8"},
+      {"\xC0\xAF\xD0\xBF", TTextEncoding::Cp1251, {"\xC0\xAF\xD0\xBF"}, 0, "an overlong form: not UTF-8"},
+      {"\xED\xA0\x80\xD0\xBF", TTextEncoding::Cp1251, {"\xED\xA0\x80\xD0\xBF"}, 0, "a surrogate: not UTF-8"},
+      {"\xF4\x90\x80\x80\xD0\xBF", TTextEncoding::Cp1251, {"\xF4\x90\x80\x80\xD0\xBF"}, 0,
+       "past U+10FFFF: not UTF-8"},
+      {kAs + "ж", TTextEncoding::Utf8, {kAs + Ansi("ж")}, 0, "a character across the first buffer's end"},
+      {kAs + "a\nж", TTextEncoding::Utf8, {kAs + "a", Ansi("ж")}, 0, "the only multi-byte character after it"},
+      {kAs + "a\xFF\n", TTextEncoding::Cp1251, {kAs + "a\xFF"}, 0, "not UTF-8 after the first buffer"},
+      {kAs + "\xD0", TTextEncoding::Cp1251, {kAs + "\xD0"}, 0, "cut off by the end after the first buffer"},
+  };
+}
+
+TEST(TextReader, Utf8FilesReadAsTheCodePage) {
+  for (const EncodingCase& c : EncodingCases()) {
+    TempDir dir;
+    TTextReader reader(dir.Write("u.txt", c.bytes));
+    V lines;
+    std::string line;
+    while (reader.ReadLine(line)) lines.push_back(line);
+    EXPECT_EQ(reader.Encoding(), c.encoding) << c.why;
+    EXPECT_EQ(lines, c.want) << c.why;
+    EXPECT_EQ(reader.FirstUnmappedLine(), c.unmappedLine) << c.why;
+  }
+}
+
+// A long UTF-8 file through the bounded reader: every character lands whole, whatever buffer it is in.
+TEST(TextReader, LongUtf8FileKeepsEveryCharacter) {
+  std::string utf8, want;
+  for (int i = 0; i < 50000; ++i) {
+    utf8 += i % 7 == 6 ? "\n" : "жё";
+    want += i % 7 == 6 ? "\n" : Ansi("жё");
+  }
+  TempDir dir;
+  TTextReader reader(dir.Write("long.txt", utf8));
+  std::string read;
+  char buf[64];
+  std::size_t length = 0;
+  bool truncated = false;
+  while (reader.ReadLine(buf, sizeof buf, length, truncated)) read += std::string(buf, length) + "\n";
+  EXPECT_EQ(reader.Encoding(), TTextEncoding::Utf8);
+  EXPECT_EQ(read, want + "\n");
 }
 
 }  // namespace

@@ -11,3 +11,7 @@
 // `installedFolder` is a folder. A name that cannot be checked counts as there. Returns whether it moved.
 // Call it before the first data file is read.
 bool ChooseDataFolder(const std::string& installedFolder);
+
+// The installed data folder's set.inf, for a keyboard when the working folder's gives none; empty until
+// ChooseDataFolder has been given a folder that exists. Always an absolute name.
+std::string InstalledLayoutFile();

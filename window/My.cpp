@@ -7,8 +7,10 @@
 #include "Alphabet.h"
 #include "Ansi.h"
 #include "CurrentWord.h"
+#include "DataFolder.h"
 #include "Grid.h"
 #include "Group.h"
+#include "LayoutFile.h"
 #include "MyDescription.h"
 #include "TextReader.h"
 #include "Trie.h"
@@ -101,29 +103,47 @@ void TForm1::BindHandlers(TControl* control, const ControlDescription& d) {
 
 // ---- Start-up ----
 
+namespace {
+void AddProblem(AnsiString& problems, const AnsiString& problem) {
+  if (problem.empty()) return;
+  if (!problems.empty()) problems += "\n\n";
+  problems += problem;
+}
+}  // namespace
+
 void TForm1::FormActivate(TObject* Sender) {
-  keyboard_ = std::make_unique<Group>(Keys, "set.inf", TEXT, WORDS, this);
+  // A working folder whose set.inf gives no keyboard at all borrows the installed one: without keys a
+  // five-key user could not even close the window.
+  AnsiString layoutNote;
+  std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote);
+  keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
   KeyboardGroup = keyboard_.get();
   BuildAlphabet();
   LoadDictionary();
-  LoadText(TEXT);
+  TextFileRead text = LoadText(TEXT);
+  TextEncoding = text.encoding;
   Info->SetCaption(StatisticsText());
 
   // What could not be used is said once, after everything that could be used is in place.
   AnsiString problems;
-  for (const std::string& line : SettingsProblems) problems += (problems.empty() ? "" : "\n") + Ansi(line);
-  if (!keyboard_->error.empty()) problems += (problems.empty() ? "" : "\n\n") + keyboard_->error;
-  if (DictionaryLinesLeftOut > 0) {
-    if (!problems.empty()) problems += "\n\n";
-    problems += Ansi("Словарь dictionary.txt не поместился целиком: пропущено строк: ") +
-                std::to_string(DictionaryLinesLeftOut) + ".";
-  }
+  std::string settingsLines;
+  for (const std::string& line : SettingsProblems) settingsLines += (settingsLines.empty() ? "" : "\n") + line;
+  AddProblem(problems, Ansi(settingsLines));
+  AddProblem(problems, layoutNote);
+  AddProblem(problems, keyboard_->error);
+  if (DictionaryLinesLeftOut > 0)
+    AddProblem(problems, Ansi("Словарь dictionary.txt не поместился целиком: пропущено строк: ") +
+                             std::to_string(DictionaryLinesLeftOut) + ".");
+  if (DictionaryUnmappedLine > 0)
+    AddProblem(problems, UnmappedMessage("dictionary.txt", DictionaryUnmappedLine) +
+                             Ansi(" Слова кончаются перед такими знаками."));
+  if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage("text.txt", text.unmappedLine));
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
 void StartLoadingData() { StartLoadingDictionary(); }
 
-void LoadText(TMemo* editor) {
+TextFileRead LoadText(TMemo* editor) {
   TTextReader reader("text.txt");
   AnsiString line;
   editor->Lines()->BeginUpdate();
@@ -133,6 +153,7 @@ void LoadText(TMemo* editor) {
     editor->Lines()->Add(line);
   }
   editor->Lines()->EndUpdate();
+  return {reader.Encoding(), reader.FirstUnmappedLine()};
 }
 
 AnsiString StatisticsText() {

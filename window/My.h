@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "TextReader.h"
 
 class Group;
 
@@ -24,6 +25,7 @@ class TForm1 : public TForm {
   TGroupBox* PTEXT = nullptr;
   TGroupBox* PWORDS = nullptr;
   TMemo* Task = nullptr;
+  TTextEncoding TextEncoding = TTextEncoding::Cp1251;  // what "text.txt" was read in; a saved text keeps it
 
   // Lines of the settings file that could not be used (UTF-8), said after start-up with the data files'.
   std::vector<std::string> SettingsProblems;
@@ -49,8 +51,15 @@ extern TForm1* Form1;
 // have loaded it.
 void StartLoadingData();
 
+// What LoadText found: the file's encoding and, for UTF-8, the first line that held a character code
+// page 1251 lacks (0: none).
+struct TextFileRead {
+  TTextEncoding encoding = TTextEncoding::Cp1251;
+  int unmappedLine = 0;
+};
+
 // Appends the lines of "text.txt" in the working folder to `editor`.
-void LoadText(TMemo* editor);
+TextFileRead LoadText(TMemo* editor);
 
 // The four lines the statistics label shows after the dictionary is loaded.
 AnsiString StatisticsText();

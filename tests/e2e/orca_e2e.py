@@ -140,16 +140,17 @@ def main():
                 except E2EError as e:
                     failures.append(f"{what}: {e}")
 
-            # The shipped layouts: 11 columns; row 4 holds "-", Пробел, the switch key, <-, ТЕКСТ, СЛОВА, ВЫХОД.
+            # The shipped layouts: 11 columns; row 4 holds "-", Пробел, the two switch keys, <-, ТЕКСТ, СЛОВА,
+            # ВЫХОД.
             run("an arrow move", ["Right"], "Строчные: ряд 1, столбец 2")
             run("a typed letter", ["Return"], "selected")
-            run("to the erase key", ["Up", "Right", "Right"], "Стереть push button")
+            run("to the erase key", ["Up", "Right", "Right", "Right"], "Стереть push button")
             run("erasing", ["Return"], "selected")
-            run("a layout switch", ["Left", "Return"], "Прописные: ряд 1, столбец 1")
+            run("a layout switch", ["Left", "Left", "Return"], "Прописные: ряд 1, столбец 1")
             run("back to the first layout", ["Up", "Right", "Right", "Return"], "Строчные: ряд 4, столбец 3")
             run("typing п", ["Up", "Up", "Right", "Right", "Right", "Return"], "selected")
             run("a letter typed after another", ["Right", "Return"], "selected")
-            run("into the word list", ["Down", "Down", "Left", "Return"], "при")
+            run("into the word list", ["Down", "Down", "Return"], "при")
             run("a word choice", ["Down", "Return"], "СЛОВА push button")
             check_said(said, failures)
         finally:

@@ -267,9 +267,9 @@ def test_types_a_phrase_and_exits(s, out_dir):
 
 def test_arrows_wrap_around_the_grid(s, out_dir):
     walk = [("Left", "й"), ("Right", "а"), ("Up", "-"), ("Left", "ВЫХОД"), ("Right", "-"), ("Left", "ВЫХОД"),
-            ("Left", "СЛОВА"), ("Right", "ВЫХОД"), ("Up", "ы"), ("Down", "ВЫХОД"), ("Down", "ё"),
-            ("Right", "ж"), ("Right", "з"), ("Up", "ВЫХОД"), ("Up", "ы"), ("Up", "р"), ("Down", "ы"),
-            ("Right", "ь"), ("Right", "э"), ("Down", "ВЫХОД"),
+            ("Left", "СЛОВА"), ("Right", "ВЫХОД"), ("Up", "ь"), ("Down", "ВЫХОД"), ("Down", "ж"),
+            ("Right", "з"), ("Right", "и"), ("Up", "ВЫХОД"), ("Up", "ь"), ("Up", "с"), ("Down", "ь"),
+            ("Right", "э"), ("Right", "ю"), ("Down", "ВЫХОД"),
             ("Right", "-"), ("Down", "а"), ("Left", "й"), ("Right", "а")]
     for key, caption in walk:
         check_equal(s.layout().cells[s.layout().step(s.cursors[0], key)], caption, "the test's own grid model")

@@ -3,8 +3,10 @@
 // a check that stops the run when an invariant breaks, so libFuzzer keeps the input as a crash.
 #pragma once
 
+#include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,76 @@ inline std::vector<std::string> TextModeLines(const std::uint8_t* data, std::siz
   }
   if (open) lines.push_back(line);
   return lines;
+}
+
+// A data file as the readers must hand it out: the bytes as they stand, or, for a file that begins with
+// a UTF-8 byte order mark or is valid UTF-8 (up to a 1A byte) with a byte above 7F, its characters as
+// code page 1251 bytes up to the 1A, '?' for each one the code page lacks and for each byte that
+// begins none. Worked out with the C library's converter, one character at a time, not with the
+// program's decoder.
+struct DataFile {
+  std::string bytes;
+  bool utf8 = false;
+  bool bom = false;
+  int unmappedLine = 0;  // the line of the first '?' made here; 0: none
+};
+
+inline DataFile ReadAsDataFile(const std::uint8_t* data, std::size_t size) {
+  DataFile file;
+  const std::size_t end = std::find(data, data + size, 0x1A) - data;
+  file.bom = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+  iconv_t toUtf32 = iconv_open("UTF-32LE", "UTF-8");
+  iconv_t toCp1251 = iconv_open("CP1251", "UTF-32LE");
+  if (toUtf32 == reinterpret_cast<iconv_t>(-1) || toCp1251 == reinterpret_cast<iconv_t>(-1))
+    Fail(__FILE__, __LINE__, "no converter");
+  bool valid = true, multiByte = false;
+  std::vector<std::uint32_t> codes;  // per input position where a character starts; -1 for a bad byte
+  std::vector<std::size_t> lengths;
+  for (std::size_t i = file.bom ? 3 : 0; i < end;) {
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(data + i));
+    std::size_t inLeft = end - i;
+    std::uint32_t code = 0;
+    char* out = reinterpret_cast<char*>(&code);
+    std::size_t outLeft = 4;
+    iconv(toUtf32, nullptr, nullptr, nullptr, nullptr);
+    iconv(toUtf32, &in, &inLeft, &out, &outLeft);
+    std::size_t used = (end - i) - inLeft;
+    if (outLeft != 0 || used == 0) {
+      valid = false;
+      codes.push_back(0xFFFFFFFF);
+      lengths.push_back(1);
+      i += 1;
+    } else {
+      multiByte = multiByte || used > 1;
+      codes.push_back(code);
+      lengths.push_back(used);
+      i += used;
+    }
+  }
+  file.utf8 = file.bom || (valid && multiByte);
+  if (!file.utf8) {
+    file.bytes.assign(reinterpret_cast<const char*>(data), size);
+  } else {
+    int line = 1;
+    for (std::uint32_t code : codes) {
+      char byte = '?';
+      bool mapped = false;
+      if (code != 0xFFFFFFFF) {
+        char* in = reinterpret_cast<char*>(&code);
+        std::size_t inLeft = 4, outLeft = 1;
+        char* out = &byte;
+        iconv(toCp1251, nullptr, nullptr, nullptr, nullptr);
+        mapped = iconv(toCp1251, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) && outLeft == 0;
+        if (!mapped) byte = '?';
+      }
+      if (!mapped && file.unmappedLine == 0) file.unmappedLine = line;
+      if (byte == '\n') ++line;
+      file.bytes.push_back(byte);
+    }
+  }
+  iconv_close(toUtf32);
+  iconv_close(toCp1251);
+  return file;
 }
 
 // The program's letters, written out here rather than taken from its tables: the 33 Cyrillic letters

@@ -49,9 +49,9 @@ struct Model {
   std::size_t nodes = 1;                   // the root and one node per distinct prefix
   std::size_t letterBytes = 0;
 
-  explicit Model(const std::uint8_t* data, std::size_t size) {
+  explicit Model(const std::string& bytes) {
     std::vector<std::map<unsigned char, std::size_t>> children(1);
-    for (std::string line : fuzz::TextModeLines(data, size)) {
+    for (std::string line : fuzz::TextModeLines(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
       if (line.size() > static_cast<std::size_t>(kMaxWordLength)) line.resize(kMaxWordLength);
       std::size_t n = 0;
       while (n < line.size() && fuzz::IsLetterByte(static_cast<unsigned char>(line[n]))) ++n;
@@ -135,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ClearDictionary();
   BuildAlphabet();
   LoadDictionary(path.c_str());
-  Model model(data, size);
+  const fuzz::DataFile file = fuzz::ReadAsDataFile(data, size);  // a UTF-8 file as code page bytes
+  Model model(file.bytes);
+  FUZZ_REQUIRE(DictionaryUnmappedLine == file.unmappedLine);
 
   FUZZ_REQUIRE(Root != nullptr && Root->id == 1 && Root->isWord == 0);
   FUZZ_REQUIRE(NodeCount >= 2 && NodeCount <= kNodeCapacity);
@@ -149,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(static_cast<std::size_t>(NodeCount) == model.nodes + 1);
   }
 
-  std::vector<std::string> lines = fuzz::TextModeLines(data, size);
+  std::vector<std::string> lines =
+      fuzz::TextModeLines(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
   std::string first = lines.empty() ? std::string() : lines[0];
   std::string upper;
   for (char c : first.substr(0, 2)) upper.push_back(static_cast<char>(ToUpper(static_cast<unsigned char>(c))));

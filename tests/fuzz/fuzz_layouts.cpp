@@ -33,6 +33,19 @@ void CheckFile(const LayoutFile& file) {
   }
 }
 
+// A UTF-8 file's names and keys are its characters as code page bytes: each is text of the file the
+// C library converts, and the first line with a character the code page lacks is the one reported.
+// The reader converts a whole buffer ahead, more than the longest input, so all of it is converted.
+void CheckDecoded(const LayoutFile& file, const std::uint8_t* data, std::size_t size) {
+  const fuzz::DataFile decoded = fuzz::ReadAsDataFile(data, size);
+  std::string text;
+  for (char c : decoded.bytes)
+    if (c != '\r') text.push_back(c);
+  if (size < 65536) FUZZ_REQUIRE(file.unmappedLine == decoded.unmappedLine);
+  for (const AnsiString& name : file.names) FUZZ_REQUIRE(text.find(name) != std::string::npos);
+  for (const LayoutEntry& entry : file.layouts) FUZZ_REQUIRE(text.find(entry.keys) != std::string::npos);
+}
+
 // The grid of one layout: cells 0..total-1 in row order hold keys, the rest of the last row is empty,
 // every key sits in its own cell of a regular grid inside the frame, and the exit key reaches the right
 // edge of the grid.
@@ -163,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string path = fuzz::WriteInput("set.inf", data, size);
   LayoutFile file = ReadLayoutFile(path, kFrameWidth, kFrameHeight);
   CheckFile(file);
+  CheckDecoded(file, data, size);
 
   int errors = 0;
   Application->SetErrorBox([&errors](const AnsiString&, const AnsiString&) { ++errors; });

@@ -1,5 +1,5 @@
 // Fuzzes the initial-text file: loads it into an editor as start-up does, compares the editor's text
-// with the file's lines worked out here, then selects the current word at a few carets and checks the
+// with the file's lines worked out here (a UTF-8 file converted by the C library, one character at a time), then selects the current word at a few carets and checks the
 // selection against the rule: the letters right before the caret, else the one byte before it.
 // Then the input's raw bytes (lone CRs and LFs included) go into the real window's editor, and a session
 // of typing, erasing, caret moves and word choices, drawn from the input, runs while the editor's Qt
@@ -115,9 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto* list = new TListBox(form);
   list->SetParent(form);
 
-  LoadText(memo);
+  const TextFileRead read = LoadText(memo);
+  const fuzz::DataFile file = fuzz::ReadAsDataFile(data, size);
+  FUZZ_REQUIRE(read.encoding == (!file.utf8  ? TTextEncoding::Cp1251
+                                 : file.bom ? TTextEncoding::Utf8WithBom
+                                            : TTextEncoding::Utf8));
+  FUZZ_REQUIRE(read.unmappedLine == file.unmappedLine);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
   std::string expected;
-  for (std::string line : fuzz::TextModeLines(data, size)) {
+  for (std::string line : fuzz::TextModeLines(bytes, file.bytes.size())) {
     std::size_t zero = line.find('\0');
     if (zero != std::string::npos) line.resize(zero);
     expected += line + "\r\n";

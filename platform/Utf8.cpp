@@ -1,0 +1,79 @@
+#include "Utf8.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The allowed range of the second byte after a lead byte; the others are any continuation byte.
+struct Lead {
+  int length;
+  unsigned char low, high;
+};
+Lead LeadOf(unsigned char b) {
+  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+  if (b == 0xE0) return {3, 0xA0, 0xBF};  // shorter forms are overlong
+  if (b == 0xED) return {3, 0x80, 0x9F};  // no surrogates
+  if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+  if (b == 0xF0) return {4, 0x90, 0xBF};
+  if (b == 0xF4) return {4, 0x80, 0x8F};  // nothing past U+10FFFF
+  if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+  return {0, 0, 0};
+}
+
+using CodeByte = std::pair<char32_t, unsigned char>;
+
+// The code page's upper half, sorted by character; a byte the code page leaves unassigned is left out.
+struct UpperHalf {
+  std::array<CodeByte, 128> pairs{};
+  int count = 0;
+};
+
+UpperHalf BuildUpperHalf() {
+  UpperHalf table;
+  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
+  for (int b = 0x80; b < 0x100; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[8] = {};
+    char* inPtr = &in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || outLeft != 4) continue;
+    char32_t code = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+    table.pairs[static_cast<std::size_t>(table.count++)] = {code, static_cast<unsigned char>(b)};
+  }
+  iconv_close(cd);
+  std::sort(table.pairs.begin(), table.pairs.begin() + table.count);
+  return table;
+}
+}  // namespace
+
+Utf8Char DecodeUtf8(const unsigned char* bytes, std::size_t size) {
+  unsigned char b = bytes[0];
+  if (b < 0x80) return {1, b};
+  Lead lead = LeadOf(b);
+  if (lead.length == 0) return {0, 0};
+  char32_t code = b & (0xFF >> (lead.length + 1));
+  for (int i = 1; i < lead.length; ++i) {
+    if (static_cast<std::size_t>(i) >= size) return {-1, 0};
+    unsigned char c = bytes[i];
+    bool fits = i == 1 ? c >= lead.low && c <= lead.high : IsContinuation(c);
+    if (!fits) return {0, 0};
+    code = code << 6 | (c & 0x3F);
+  }
+  return {lead.length, code};
+}
+
+int Cp1251Byte(char32_t code) {
+  if (code < 0x80) return static_cast<int>(code);
+  static const UpperHalf upper = BuildUpperHalf();
+  auto end = upper.pairs.begin() + upper.count;
+  auto it = std::lower_bound(upper.pairs.begin(), end, CodeByte{code, 0});
+  return it != end && it->first == code ? it->second : -1;
+}
