@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include <cctype>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "InputSettings.h"
@@ -281,4 +284,29 @@ TEST_F(KeyMapTest, TheSteadyHandFilterSitsAtTheDoor) {
   EXPECT_EQ(Utf8(FocusedKey()->Caption()), "б");
 }
 
+}  // namespace
+
+namespace {
+// The example settings file the package installs names every setting at its default, in its section,
+// and reads without a problem once its settings are uncommented.
+TEST(SettingsTest, TheShippedExampleNamesEverySettingAtItsDefault) {
+  std::ifstream in(FIVEKEYS_SOURCE_DIR "/packaging/fivekeys.conf.example");
+  ASSERT_TRUE(in);
+  std::string line, uncommented;
+  while (std::getline(in, line)) {
+    if (line.size() > 1 && line[0] == '#' && std::isalpha(static_cast<unsigned char>(line[1])) &&
+        line.find(" = ") != std::string::npos)
+      line.erase(0, 1);
+    uncommented += line + "\n";
+  }
+  TSettings settings(KeyByName);
+  settings.ReadFile("example", uncommented);
+  SettingProblem problem;
+  EXPECT_TRUE(settings.Settle(problem));
+  EXPECT_EQ(settings.Problems(), std::vector<std::string>{});
+  for (const SettingRow& row : SettingRows()) {
+    EXPECT_FALSE(settings.IsDefault(row.key)) << row.key << " is missing from the example";
+    EXPECT_EQ(settings.Text(row.key), row.value) << row.key << " is not shown at its default";
+  }
+}
 }  // namespace

@@ -37,7 +37,8 @@ const char* const CostUsage =
     "  --min-count C  the first dictionary: candidates the training text uses C times or more (2)\n"
     "  --start-words FILE  or the candidates that this dictionary (code page 1251) holds\n"
     "  --price P      presses on the training text a word must save to be kept (1)\n"
-    "  --every N      validation blocks: every N'th (5)\n";
+    "  --every N      validation blocks: every N'th (5)\n"
+    "  -h, --help     this usage        --version    the version\n";
 
 namespace {
 struct Options {

@@ -7,6 +7,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "fivekeys-cost " FIVEKEYS_VERSION "\n";
+    return 0;
+  }
   try {
     return RunCostCommand(args, std::cout, std::cerr);
   } catch (const CostError& e) {
