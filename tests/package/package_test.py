@@ -61,8 +61,8 @@ def project_version():
 
 def expected_files():
     """Every regular file the package should hold, with its mode: the programs, their data and the fast set,
-    the two menu entries, the icon, the metainfo, the lintian overrides, the manual pages, the changelog and
-    the licence texts; the layouts files (with their notes among the documentation) only when the source
+    the two menu entries, the icon, the metainfo, the lintian overrides, the manual pages, the changelog, the
+    settings example and the licence texts; the layouts files (with their notes among the documentation) only when the source
     tree has them."""
     files = {
         ENTRY: "-rw-r--r--",
@@ -71,6 +71,7 @@ def expected_files():
         f"usr/share/metainfo/{APPSTREAM_ID}.metainfo.xml": "-rw-r--r--",
         "usr/share/lintian/overrides/fivekeys": "-rw-r--r--",
         "usr/share/doc/fivekeys/copyright": "-rw-r--r--",
+        "usr/share/doc/fivekeys/fivekeys.conf.example": "-rw-r--r--",
         CHANGELOG: "-rw-r--r--",
     }
     files.update({"usr/bin/" + name: "-rwxr-xr-x" for name in PROGRAMS})
