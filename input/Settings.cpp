@@ -29,6 +29,16 @@ const std::vector<SettingRow> kRows = {
      "a press counts only once the key has been held MS"},
     {"input", "repeat", "repeat", SettingType::OnOff, "on", 0, 1, nullptr,
      "a held key repeats (off: it acts once)"},
+    {"text", "save", "save", SettingType::Text, "", 0, 0, nullptr,
+     "keep the text in FILE as it is typed (auto: $XDG_DATA_HOME/fivekeys/text.txt; empty: never)"},
+    {"text", "save-delay", "save-delay", SettingType::Milliseconds, "500", 0, 60000, nullptr,
+     "write the text at most once every MS"},
+    {"text", "continue", "continue", SettingType::OnOff, "off", 0, 1, nullptr,
+     "start with the saved text instead of text.txt, when there is one"},
+    {"text", "print", "print", SettingType::OnOff, "off", 0, 1, nullptr,
+     "on exit, write the text to standard output (UTF-8, LF); --print alone is on"},
+    {"text", "clipboard", "clipboard", SettingType::OnOff, "off", 0, 1, nullptr,
+     "on exit, put the text on the clipboard, for the desktop's clipboard manager to keep"},
 };
 
 const std::vector<std::string> kSections = {"input", "scan", "text"};
@@ -154,11 +164,7 @@ bool TSettings::Parse(const SettingRow& row, const std::string& written, Value& 
       problem = Problem("\"" + text + "\" is not one of " + choices, "«" + text + "» — не одно из " + choices);
       return false;
     }
-    case SettingType::Text:
-      if (text.empty()) {
-        problem = Problem("the value is empty", "значение пусто");
-        return false;
-      }
+    case SettingType::Text:  // empty: none
       return true;
   }
   return false;
@@ -307,6 +313,12 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       return line;
     }
     std::size_t eq = arg.find('=');
+    // An on/off setting given alone is on: --print.
+    const SettingRow* flag = eq == std::string::npos && arg.rfind("--", 0) == 0 ? RowByOption(arg.substr(2)) : nullptr;
+    if (flag && flag->type == SettingType::OnOff) {
+      line.options.emplace_back(flag->option, "on");
+      continue;
+    }
     if (arg.rfind("--", 0) != 0 || arg.size() == 2 || eq == std::string::npos || eq == 2) {
       line.action = CommandLine::Action::Error;
       line.error = arg.rfind("--", 0) == 0 && eq == std::string::npos && arg.size() > 2
@@ -401,7 +413,8 @@ std::string HelpText(const std::string& name) {
     std::string range = row.type == SettingType::Milliseconds || row.type == SettingType::Number
                             ? ", " + std::to_string(row.min) + "-" + std::to_string(row.max)
                             : "";
-    line("--" + std::string(row.option) + "=" + value, std::string(row.help) + " (default: " + row.value + range + ")");
+    std::string fallback = *row.value ? std::string(" (default: ") + row.value + range + ")" : "";
+    line("--" + std::string(row.option) + "=" + value, std::string(row.help) + fallback);
   }
   text += "\n";
   line("--help", "show this help and exit");

@@ -64,6 +64,7 @@ class TSettings {
 
   // The file's lines that were not used, in UTF-8, one per line; empty when all were.
   const std::vector<std::string>& Problems() const { return problems_; }
+  void AddProblem(const std::string& problem) { problems_.push_back(problem); }
 
  private:
   struct Value {

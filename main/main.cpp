@@ -1,5 +1,7 @@
 // The program's entry: read the settings, create the application's one window and run until it closes.
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "DataFolder.h"
@@ -9,6 +11,7 @@
 #include "KeyNames.h"
 #include "My.h"
 #include "QtPlatform.h"
+#include "TextSaver.h"
 
 int main(int argc, char** argv) {
   TSettings settings(KeyByName);
@@ -24,22 +27,38 @@ int main(int argc, char** argv) {
     return 1;
   }
   ConfigureDoor(settings, Application->Door(), KeyByName("Space"));
+  // The save file is named from the folder the program was started in, before it may move to its data.
+  std::string save = settings.Text("save");
+  if (save == "auto") {
+    save = AutoSavePlace(problem);
+    if (save.empty()) settings.AddProblem("--save=auto: " + problem + "; текст не сохраняется.");
+  } else if (!save.empty()) {
+    save = std::filesystem::absolute(save).string();
+  }
+  bool print = settings.On("print"), clipboard = settings.On("clipboard");
+  if (!save.empty()) std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes a write fail, not the program
   // Started in a folder without its data files, the installed program reads the installed ones.
   ChooseDataFolder(FIVEKEYS_DATA_DIR);
   // The dictionary loads on a second core while Qt starts and the window is built; the window's
   // start-up waits for it where it would have loaded it.
   StartLoadingData();
-  // Qt's own options (-platform, -display, …) are Qt's; the settings above never see them pass.
   TQtPlatform platform(argc, argv, settings.On("gamepad"));
+  if (!save.empty() || print || clipboard) platform.EndLoopOnSignals();
   try {
     Application->Initialize();
     Application->CreateForm(Form1);
     Form1->SettingsProblems = settings.Problems();
+    Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);
   } catch (...) {
     Application->ShowException(Exception(""));
+  }
+  if (Form1) {
+    std::string text = Form1->FinishText();
+    if (print) std::fwrite(text.data(), 1, text.size(), stdout);
+    if (clipboard) platform.LeaveOnClipboard(text);
   }
   return 0;
 }

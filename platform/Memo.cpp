@@ -31,6 +31,7 @@ TMemo::TMemo(TControl* owner) : TWinControl(owner, TControlKind::Memo) { SetTabS
 void TMemo::SetText(const AnsiString& text) {
   text_ = text;
   selStart_ = selLength_ = 0;
+  Changed();
   if (updating_) return;
   Peer().SetText(text_);
   ShowSelection();
@@ -97,6 +98,7 @@ void TMemo::SetSelText(const AnsiString& text) {
     Peer().ReplaceText(start + static_cast<int>(same), static_cast<int>(removed), changed);
   }
   Select(start + static_cast<int>(size), 0);
+  if (removed > 0 || size - same - sameEnd > 0) Changed();
 }
 
 int TMemo::MoveCaret(WORD key, int caret) const {
@@ -156,6 +158,7 @@ void TMemoLines::Add(const AnsiString& s) {
   text += kLineBreak;
   if (!memo_.updating_) memo_.Peer().ReplaceText(oldSize, 0, text.substr(static_cast<std::size_t>(oldSize)));
   memo_.Select(static_cast<int>(text.size()), 0);
+  memo_.Changed();
 }
 
 int TMemoLines::Count() const {

@@ -10,6 +10,7 @@
 
 class TControl;
 class TForm;
+class TTimer;
 struct TFont;
 
 class TPeer {
@@ -62,6 +63,10 @@ class TBackend {
   virtual void Run(TForm* mainForm) = 0;  // returns when the main form is closed
   virtual void Quit() = 0;
   virtual void ShowError(const AnsiString& title, const AnsiString& message) = 0;
+  // A timer was started or stopped: the backend calls its Fire once its time has come. The headless
+  // backend never does; tests fire timers themselves.
+  virtual void TimerChanged(TTimer* timer) {}
+  virtual void TimerGone(TTimer* timer) {}
 };
 
 // The backend in use; a headless one until another is installed.

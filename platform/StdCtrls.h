@@ -86,8 +86,13 @@ class TMemo : public TWinControl {
   void PointerDown(int where) override;
   void ShowChanges() override;
 
+  TNotifyEvent OnChange;  // the text changed, by any of the calls above or the lines'
+
  private:
   friend class TMemoLines;
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
   void ShowSelection();  // tells the peer now, or once the input under way is handled
   int MoveCaret(WORD key, int caret) const;  // the headless caret rules
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,13 +47,15 @@ class ProgramTest : public ::testing::Test {
     workingDir.reset();
   }
 
-  void Start(const Files& files) {
+  // `beforeShow` sets up the window the way the program's start does, before it is shown.
+  void Start(const Files& files, const std::function<void()>& beforeShow = {}) {
     if (files.setInf) dir.Write("set.inf", files.rawSetInf ? *files.setInf : Ansi(*files.setInf));
     if (files.dictionary) dir.Write("dictionary.txt", Ansi(*files.dictionary));
     if (files.text) dir.Write("text.txt", Ansi(*files.text));
     workingDir.emplace(dir.Path());
     ClearDictionary();
     Application->CreateForm(Form1);  // the main form, as the program makes it: Qt's input reaches it
+    if (beforeShow) beforeShow();
     Form1->Show();
     Form1->Activate();
   }

@@ -1,11 +1,14 @@
 #include "My.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "Alphabet.h"
 #include "Ansi.h"
+#include "AtomicFile.h"
 #include "CurrentWord.h"
 #include "DataFolder.h"
 #include "Grid.h"
@@ -13,6 +16,8 @@
 #include "LayoutFile.h"
 #include "MyDescription.h"
 #include "TextReader.h"
+#include "TextSaver.h"
+#include "Timer.h"
 #include "Trie.h"
 
 TForm1* Form1 = nullptr;
@@ -120,8 +125,20 @@ void TForm1::FormActivate(TObject* Sender) {
   KeyboardGroup = keyboard_.get();
   BuildAlphabet();
   LoadDictionary();
-  TextFileRead text = LoadText(TEXT);
+  // A kept text goes on where it was left; leftovers of a write that was cut short go.
+  std::string textFile = "text.txt";
+  if (!Keep.save.empty()) {
+    RemoveLeftoverTemporaries(Keep.save);
+    if (Keep.continueText && std::filesystem::exists(Keep.save)) textFile = Keep.save;
+  }
+  TextFileRead text = LoadText(TEXT, textFile);
   TextEncoding = text.encoding;
+  if (!Keep.save.empty()) {
+    saver_ = std::make_unique<TTextSaver>(Keep.save, FormatOf(textFile, text.encoding), Keep.delay,
+                                          [this] { return TEXT->Text(); });
+    saveTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SaveDue));
+    TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
+  }
   Info->SetCaption(StatisticsText());
 
   // What could not be used is said once, after everything that could be used is in place.
@@ -137,14 +154,14 @@ void TForm1::FormActivate(TObject* Sender) {
   if (DictionaryUnmappedLine > 0)
     AddProblem(problems, UnmappedMessage("dictionary.txt", DictionaryUnmappedLine) +
                              Ansi(" Слова кончаются перед такими знаками."));
-  if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage("text.txt", text.unmappedLine));
+  if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage(textFile, text.unmappedLine));
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
 void StartLoadingData() { StartLoadingDictionary(); }
 
-TextFileRead LoadText(TMemo* editor) {
-  TTextReader reader("text.txt");
+TextFileRead LoadText(TMemo* editor, const std::string& path) {
+  TTextReader reader(path.c_str());
   AnsiString line;
   editor->Lines()->BeginUpdate();
   while (reader.ReadLine(line)) {
@@ -159,6 +176,35 @@ TextFileRead LoadText(TMemo* editor) {
 AnsiString StatisticsText() {
   return Ansi("Вершин в дереве: ") + std::to_string(NodeCount - 1) + ";\n" + Ansi("Слов в словаре: ") +
          std::to_string(WordCount) + ";\n" + Ansi("Словарь:") + "\n\"" + DictionarySource + "\"";
+}
+
+// ---- Keeping the text ----
+
+void TForm1::TEXTChange(TObject* Sender) {
+  saver_->Changed(Now());
+  ScheduleSave();
+}
+
+void TForm1::SaveDue(TObject* Sender) {
+  saver_->Tick(Now());
+  ScheduleSave();
+  std::string problem = saver_->TakeProblem();
+  if (!problem.empty()) Application->ShowException(Exception(Ansi(problem)));
+}
+
+void TForm1::ScheduleSave() {
+  if (std::optional<TClock> due = saver_->Due())
+    saveTimer_->StartAt(*due);
+  else
+    saveTimer_->Stop();
+}
+
+std::string TForm1::FinishText() {
+  if (saver_) {
+    saveTimer_->Stop();
+    saver_->Flush();
+  }
+  return PlainText(TEXT->Text());
 }
 
 // ---- The editor and the word list ----

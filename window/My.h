@@ -12,6 +12,8 @@
 #include "TextReader.h"
 
 class Group;
+class TTextSaver;
+class TTimer;
 
 class TForm1 : public TForm {
  public:
@@ -30,6 +32,16 @@ class TForm1 : public TForm {
   // Lines of the settings file that could not be used (UTF-8), said after start-up with the data files'.
   std::vector<std::string> SettingsProblems;
 
+  // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
+  // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.
+  struct KeepText {
+    std::string save;
+    int delay = 500;
+    bool continueText = false;
+  } Keep;
+  // The program is ending: writes the text if a save waits. The text, as UTF-8 with LF line ends.
+  std::string FinishText();
+
   void FormActivate(TObject* Sender);
   void TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
   void TEXTKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
@@ -40,6 +52,11 @@ class TForm1 : public TForm {
   void Build();
   void BindHandlers(TControl* control, const struct ControlDescription& d);
   void ReturnToKeyboard();
+  void TEXTChange(TObject* Sender);
+  void SaveDue(TObject* Sender);
+  void ScheduleSave();
+  std::unique_ptr<TTextSaver> saver_;
+  std::unique_ptr<TTimer> saveTimer_;
 
   std::unique_ptr<Group> keyboard_;
 };
@@ -58,8 +75,8 @@ struct TextFileRead {
   int unmappedLine = 0;
 };
 
-// Appends the lines of "text.txt" in the working folder to `editor`.
-TextFileRead LoadText(TMemo* editor);
+// Appends the lines of `path` ("text.txt" in the working folder) to `editor`.
+TextFileRead LoadText(TMemo* editor, const std::string& path = "text.txt");
 
 // The four lines the statistics label shows after the dictionary is loaded.
 AnsiString StatisticsText();

@@ -3,6 +3,8 @@
 #include "QtPlatform.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QSocketNotifier>
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -13,10 +15,16 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 #include "Ansi.h"
 #include "ControlOf.h"
@@ -26,6 +34,7 @@
 #include "KeyAccessible.h"
 #include "KeyCodes.h"
 #include "QtPeers.h"
+#include "Timer.h"
 #include "X11Keyboard.h"
 
 void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat);
@@ -39,12 +48,6 @@ TShiftState ShiftOf(const QInputEvent* e) {
   s.ctrl = e->modifiers() & Qt::ControlModifier;
   s.alt = e->modifiers() & Qt::AltModifier;
   return s;
-}
-
-// The door's clock: milliseconds that only go forward.
-TInputDoor::Clock Now() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Wakes the door when a press it holds back (a key that must be held a while) is due.
@@ -153,7 +156,27 @@ class TQtBackend : public TBackend {
     return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
   }
   void Run(TForm*) override { QApplication::exec(); }
+  void TimerChanged(TTimer* timer) override {
+    QTimer*& qt = timers_[timer];
+    if (!qt) {
+      qt = new QTimer(qApp);
+      qt->setSingleShot(true);
+      qt->setTimerType(Qt::PreciseTimer);
+      QObject::connect(qt, &QTimer::timeout, [timer] { timer->Fire(); });
+    }
+    if (std::optional<TClock> when = timer->When())
+      qt->start(static_cast<int>(std::clamp<TClock>(*when - Now(), 0, 1 << 30)));
+    else
+      qt->stop();
+  }
+  void TimerGone(TTimer* timer) override {
+    if (auto found = timers_.find(timer); found != timers_.end()) {
+      delete found->second;
+      timers_.erase(found);
+    }
+  }
   void Quit() override { QCoreApplication::quit(); }
+  std::unordered_map<TTimer*, QTimer*> timers_;
   void ShowError(const AnsiString& title, const AnsiString& message) override {
     if (QGuiApplication::platformName() == "offscreen") {
       // Nobody could close a box there: it would block for ever. Say it on the error stream instead.
@@ -237,5 +260,37 @@ struct TQtPlatform::Impl {
 
 TQtPlatform::TQtPlatform(int& argc, char** argv, bool gamePads)
     : impl_(std::make_unique<Impl>(argc, argv, gamePads)) {}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: one byte down a pipe the loop watches.
+void OnEndSignal(int) {
+  int saved = errno;
+  char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+}  // namespace
+
+void TQtPlatform::EndLoopOnSignals() {
+  if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &impl_->app);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    Application->Terminate();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void TQtPlatform::LeaveOnClipboard(const std::string& utf8) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Clipboard);
+}
 
 TQtPlatform::~TQtPlatform() = default;

@@ -14,6 +14,13 @@ class TQtPlatform {
   TQtPlatform(const TQtPlatform&) = delete;
   TQtPlatform& operator=(const TQtPlatform&) = delete;
 
+  // SIGTERM, SIGINT and SIGHUP end the event loop as closing the window does, so that what the program
+  // does at its end (keeping the text) is done. Without it they end the process at once.
+  void EndLoopOnSignals();
+  // Puts `utf8` on the clipboard; when the application goes, Qt hands it to the desktop's clipboard
+  // manager, so it outlives the program.
+  void LeaveOnClipboard(const std::string& utf8);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

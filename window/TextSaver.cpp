@@ -1,0 +1,96 @@
+#include "TextSaver.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "Ansi.h"
+#include "AtomicFile.h"
+
+TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
+  TextFormat format{encoding, false};
+  std::ifstream in(path, std::ios::binary);
+  char buffer[65536];
+  in.read(buffer, sizeof buffer);
+  std::string head(buffer, static_cast<std::size_t>(in.gcount()));
+  std::size_t lf = head.find('\n');
+  format.crlf = lf != std::string::npos && lf > 0 && head[lf - 1] == '\r';
+  return format;
+}
+
+std::string FileBytes(const AnsiString& text, TextFormat format) {
+  AnsiString lines = text;
+  if (!format.crlf) {  // a CR LF pair is one line end; a lone CR or LF stays the byte it is
+    std::string::size_type at = 0;
+    while ((at = lines.find("\r\n", at)) != std::string::npos) lines.erase(at, 1), ++at;
+  }
+  switch (format.encoding) {
+    case TTextEncoding::Cp1251: return lines;
+    case TTextEncoding::Utf8: return Utf8(lines);
+    case TTextEncoding::Utf8WithBom: return "\xEF\xBB\xBF" + Utf8(lines);
+  }
+  return lines;
+}
+
+std::string PlainText(const AnsiString& text) { return FileBytes(text, {TTextEncoding::Utf8, false}); }
+
+std::string AutoSavePlace(std::string& error) {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base;
+  if (data && data[0] == '/') {
+    base = data;
+  } else if (home && home[0]) {
+    base = std::string(home) + "/.local/share";
+  } else {
+    error = "neither XDG_DATA_HOME nor HOME is set";
+    return "";
+  }
+  std::string folder = base + "/fivekeys";
+  for (std::size_t at = 1; at != std::string::npos;) {  // the folders on the way, one by one
+    at = folder.find('/', at + 1);
+    std::string part = folder.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = part + ": " + std::strerror(errno);
+      return "";
+    }
+  }
+  return folder + "/text.txt";
+}
+
+TTextSaver::TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text)
+    : path_(std::move(path)), format_(format), delay_(delay), text_(std::move(text)) {}
+
+void TTextSaver::Changed(TClock now) {
+  dirty_ = true;
+  if (due_) return;  // a write is already coming, and it will take this change along
+  due_ = lastWrite_ ? std::max(now, *lastWrite_ + delay_) : now;
+}
+
+void TTextSaver::Tick(TClock now) {
+  if (due_ && now >= *due_) Write(now);
+}
+
+void TTextSaver::Flush() {
+  if (dirty_) Write(Now());
+}
+
+void TTextSaver::Write(TClock now) {
+  std::string error;
+  lastWrite_ = now;
+  if (WriteFileAtomically(path_, FileBytes(text_(), format_), error)) {
+    dirty_ = false;
+    failing_ = false;
+    due_.reset();
+    return;
+  }
+  if (!failing_)
+    problem_ = "Текст не сохраняется в файл " + path_ + ": " + error +
+               ". Он остаётся в окне; программа пробует сохранить его снова.";
+  failing_ = true;
+  due_ = now + std::max(delay_, kRetryAfter);
+}
