@@ -295,7 +295,7 @@ TEST(SettingsTest, TheShippedExampleNamesEverySettingAtItsDefault) {
   std::string line, uncommented;
   while (std::getline(in, line)) {
     if (line.size() > 1 && line[0] == '#' && std::isalpha(static_cast<unsigned char>(line[1])) &&
-        line.find(" = ") != std::string::npos)
+        line.find(" =") != std::string::npos)
       line.erase(0, 1);
     uncommented += line + "\n";
   }

@@ -165,11 +165,12 @@ TEST_F(KeptWindowTest, TheWindowSavesAsItIsTypedAndContinuesAKeptText) {
   Stop();
 
   Start(Files{.text = std::string("другой\n")});
-  EXPECT_EQ(Text(), Ansi("другой\r\n").empty() ? "" : "другой\r\n") << "no Keep: text.txt, as always";
+  EXPECT_EQ(Text(), "другой\r\n") << "no Keep: text.txt, as always";
   Stop();
   EXPECT_EQ(Read(path), Ansi("x\r\nма")) << "and the kept file is left alone";
   Start(Files{.text = std::string("другой\n")}, keepIt);
-  EXPECT_EQ(Text(), "x\r\nма\r\n") << "continued from the kept file, not text.txt";
+  EXPECT_EQ(Text(), "x\r\nма") << "continued from the kept file, not text.txt, where it was left";
+  EXPECT_EQ(Form1->TEXT->SelStart(), static_cast<int>(Form1->TEXT->Text().size())) << "the caret at its end";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -133,6 +134,7 @@ void TForm1::FormActivate(TObject* Sender) {
   }
   TextFileRead text = LoadText(TEXT, textFile);
   TextEncoding = text.encoding;
+  if (textFile != "text.txt") KeepLastLineOpen(TEXT, textFile);
   if (!Keep.save.empty()) {
     saver_ = std::make_unique<TTextSaver>(Keep.save, FormatOf(textFile, text.encoding), Keep.delay,
                                           [this] { return TEXT->Text(); });
@@ -179,6 +181,18 @@ AnsiString StatisticsText() {
 }
 
 // ---- Keeping the text ----
+
+void KeepLastLineOpen(TMemo* editor, const std::string& path) {
+  // The kept text goes on where it was left: a file whose last line has no line end gives the editor
+  // none either, or each start would put the text that follows on a line of its own.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return;
+  in.seekg(-1, std::ios::end);
+  const AnsiString& text = editor->Text();
+  if (in.get() == '\n' || text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return;
+  editor->SetText(text.substr(0, text.size() - 2));
+  editor->SetSelStart(static_cast<int>(editor->Text().size()));
+}
 
 void TForm1::TEXTChange(TObject* Sender) {
   saver_->Changed(Now());

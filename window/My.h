@@ -77,6 +77,8 @@ struct TextFileRead {
 
 // Appends the lines of `path` ("text.txt" in the working folder) to `editor`.
 TextFileRead LoadText(TMemo* editor, const std::string& path = "text.txt");
+// After LoadText of a kept text: the editor ends as the file does, with or without a last line end.
+void KeepLastLineOpen(TMemo* editor, const std::string& path);
 
 // The four lines the statistics label shows after the dictionary is loaded.
 AnsiString StatisticsText();

@@ -18,6 +18,7 @@ import gzip
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -32,6 +33,8 @@ ALPHABET = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя-"
 DATA = os.path.join(ROOT, "data")
 ENTRY = "usr/share/applications/fivekeys.desktop"
 CHANGELOG = "usr/share/doc/fivekeys/changelog.gz"
+# The menu entries keep the user's text in their own data folder and show it again at the next start.
+MENU_EXEC = "fivekeys --save=auto --continue=on"
 PROGRAMS = ("fivekeys", "fivekeys-cost")
 MANUAL_PAGES = ("usr/share/man/man1/fivekeys.1.gz", "usr/share/man/ru/man1/fivekeys.1.gz",
                 "usr/share/man/man1/fivekeys-cost.1.gz")
@@ -330,7 +333,7 @@ def test_every_menu_entry_is_valid_and_starts_in_data(p):
 def test_menu_entry_starts_the_program_in_its_data(p):
     entry = p.entry()
     check_equal((entry.get("Type"), entry.get("Exec"), entry.get("Path"), entry.get("Icon")),
-                ("Application", "fivekeys", "/usr/share/fivekeys", "fivekeys"), "(Type, Exec, Path, Icon)")
+                ("Application", MENU_EXEC, "/usr/share/fivekeys", "fivekeys"), "(Type, Exec, Path, Icon)")
     command = shlex.split(entry["Exec"])[0]
     check(os.access(p.path("usr/bin/" + command), os.X_OK), f"Exec's {command} is not in the package's bin/")
     for name in DATA_FILES:
@@ -345,7 +348,7 @@ def test_fast_entry_starts_the_program_in_the_fast_set(p):
     # Validity, the program and the data files in its Path are checked with every entry above.
     entry = read_entry(p.path(FAST_ENTRY))
     check_equal((entry.get("Name"), entry.get("Name[ru]"), entry.get("Exec"), entry.get("Path")),
-                ("Five keys — fast typing", "Пять клавиш — быстрый набор", "fivekeys", "/usr/share/fivekeys/fast"),
+                ("Five keys — fast typing", "Пять клавиш — быстрый набор", MENU_EXEC, "/usr/share/fivekeys/fast"),
                 "(Name, Name[ru], Exec, Path)")
 
 
@@ -372,9 +375,13 @@ def test_program_starts_from_the_menu_entry(p):
     nodes, words = dictionary_counts(os.path.join(DATA, "dictionary.txt"))  # the default one, as made at set-up
     with open(os.path.join(DATA, "text.txt"), encoding="cp1251", newline="") as f:
         start_text = f.read().replace("\r", "").rstrip("\n")
+    data_home = os.path.join(p.out_dir, "data-home")  # the user's own data folder, where the text is kept
+    shutil.rmtree(data_home, ignore_errors=True)
+    kept = os.path.join(data_home, "fivekeys", "text.txt")
     with XSession() as session:
         # The menu runs Exec through PATH; the unpacked bin/ comes first, so it is the one found.
         session.env["PATH"] = p.path("usr/bin") + os.pathsep + session.env.get("PATH", os.defpath)
+        session.env["XDG_DATA_HOME"] = data_home
         program = session.launch(shlex.split(entry["Exec"]), workdir, os.path.join(p.out_dir, "fivekeys"))
         try:
             window = program.wait_window(TITLE)
@@ -387,6 +394,17 @@ def test_program_starts_from_the_menu_entry(p):
             check(program.focused_button() is not None, "no key of the keyboard has the focus")
             session.screenshot(window, os.path.join(p.out_dir, "installed.png"))
             check(program.proc.poll() is None, f"the program ended early; stderr:\n{program.errors()}")
+            session.keys("Return")  # types "а" on the focused first key
+            wait_equal(lambda: program.editor()["text"].rstrip("\n"), start_text + "\nа", "the text after one letter")
+        finally:
+            program.stop()
+        # The next day: the menu entry shows the kept text, not text.txt's.
+        with open(kept, encoding="cp1251", newline="") as f:
+            check_equal(f.read().replace("\r", ""), start_text + "\nа", "the kept file after the window was closed")
+        program = session.launch(shlex.split(entry["Exec"]), workdir, os.path.join(p.out_dir, "fivekeys-again"))
+        try:
+            program.wait_window(TITLE)
+            wait_equal(lambda: program.editor()["text"].rstrip("\n"), start_text + "\nа", "the text the next day")
         finally:
             program.stop()
 
