@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     Application->Initialize();
     Application->CreateForm(Form1);
     Form1->SettingsProblems = settings.Problems();
+    Form1->Scan = ScanSettingsOf(settings);
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Scanner.h"
 
 class Group;
+class TWindowScan;
 
 class TForm1 : public TForm {
  public:
@@ -27,6 +29,8 @@ class TForm1 : public TForm {
 
   // Lines of the settings file that could not be used (UTF-8), said after start-up with the data files'.
   std::vector<std::string> SettingsProblems;
+  // Scanning, as the settings ask for it; the window starts it with its keyboard.
+  TScanSettings Scan;
 
   void FormActivate(TObject* Sender);
   void TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
@@ -39,7 +43,11 @@ class TForm1 : public TForm {
   void BindHandlers(TControl* control, const struct ControlDescription& d);
   void ReturnToKeyboard();
 
+  void StartScanning();
+
   std::unique_ptr<Group> keyboard_;
+  std::unique_ptr<TWindowScan> scanSurface_;  // while scanning is on, the scanner steps over it
+  std::unique_ptr<TScanner> scanner_;
 };
 
 extern TForm1* Form1;
