@@ -6,3 +6,15 @@ void ConfigureDoor(const TSettings& settings, TInputDoor& door, int spaceKey) {
     door.SetAction(static_cast<TAction>(a), settings.Keys(actions[a]), settings.DefaultKeys(actions[a]), spaceKey);
   door.SetSteadyHand({settings.Number("bounce"), settings.Number("hold"), settings.On("repeat")});
 }
+
+TScanSettings ScanSettingsOf(const TSettings& settings) {
+  TScanSettings scan;
+  const std::string& mode = settings.Text("mode");
+  scan.mode = mode == "one" ? TScanSettings::Mode::One : mode == "two" ? TScanSettings::Mode::Two : TScanSettings::Mode::Off;
+  scan.next = settings.Keys("next");
+  scan.select = settings.Keys("select");
+  scan.step = settings.Number("step");
+  scan.first = settings.IsDefault("first") ? scan.step + scan.step / 2 : settings.Number("first");
+  scan.cycles = settings.Number("cycles");
+  return scan;
+}

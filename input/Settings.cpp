@@ -29,6 +29,18 @@ const std::vector<SettingRow> kRows = {
      "a press counts only once the key has been held MS"},
     {"input", "repeat", "repeat", SettingType::OnOff, "on", 0, 1, nullptr,
      "a held key repeats (off: it acts once)"},
+    {"scan", "mode", "scan", SettingType::Choice, "off", 0, 0, "off|one|two",
+     "scanning: the program marks one choice after another and a switch picks it"},
+    {"scan", "next", "next", SettingType::Keys, "Space, PadEast", 0, 0, nullptr,
+     "two switches: keys that move the mark on (taken from [input] while scanning)"},
+    {"scan", "select", "select", SettingType::Keys, "Return, PadSouth", 0, 0, nullptr,
+     "keys that pick what is marked (taken from [input] while scanning)"},
+    {"scan", "step", "step", SettingType::Milliseconds, "1000", 200, 10000, nullptr,
+     "one switch: the mark moves on every MS"},
+    {"scan", "first", "first", SettingType::Milliseconds, "1500", 200, 15000, nullptr,
+     "one switch: the first step after a press waits MS; unset, one and a half steps"},
+    {"scan", "cycles", "cycles", SettingType::Number, "4", 1, 100, nullptr,
+     "one switch: after N rounds without a press the mark rests on the top row"},
     {"text", "save", "save", SettingType::Text, "", 0, 0, nullptr,
      "keep the text in FILE as it is typed (auto: $XDG_DATA_HOME/fivekeys/text.txt; empty: never)"},
     {"text", "save-delay", "save-delay", SettingType::Milliseconds, "500", 0, 60000, nullptr,
@@ -235,16 +247,18 @@ bool TSettings::SetOption(const std::string& option, const std::string& written,
 }
 
 bool TSettings::Settle(SettingProblem& problem) {
-  // One key under two actions: the earlier-given of the two goes back to its default, until none clash.
+  // One key under two actions of one section: the earlier-given of the two goes back to its default,
+  // until none clash. A scan key may also be one of the five: while scanning the scanner takes it.
   std::vector<const SettingRow*> keyRows;
   for (const SettingRow& row : kRows)
-    if (row.type == SettingType::Keys && std::string(row.section) == "input") keyRows.push_back(&row);
+    if (row.type == SettingType::Keys) keyRows.push_back(&row);
   for (;;) {
     const SettingRow* loser = nullptr;
     const SettingRow* other = nullptr;
     int clashKey = 0;
     for (std::size_t i = 0; i < keyRows.size() && !loser; ++i)
       for (std::size_t j = i + 1; j < keyRows.size() && !loser; ++j) {
+        if (std::string(keyRows[i]->section) != keyRows[j]->section) continue;
         const Value& a = values_[keyRows[i]->key];
         const Value& b = values_[keyRows[j]->key];
         for (int key : a.keys)

@@ -92,12 +92,28 @@ void Mat::Hide() {
 void Mat::EMove(TObject* Sender, WORD& Key, TShiftState Shift) {
   int k = Key - VK_LEFT;
   if (k < 0 || k >= kArrowCount) return;
-  const KeyPlace to = grid.Place(grid.Step(row * cols + col, static_cast<Arrow>(k)));
+  MoveTo(grid.Step(row * cols + col, static_cast<Arrow>(k)));
+}
+
+void Mat::MoveTo(int cell) {
+  const KeyPlace to = grid.Place(cell);
   row = to.row;
   col = to.col;
   moving = true;
   keys[row][col]->SetFocus();
   moving = false;
+}
+
+void Mat::ReadRow(int r, bool asRow) {
+  MButton* first = keys[r][0];
+  if (!asRow) {
+    AnsiString spoken = SpokenName(first, group);
+    first->SetAccessibleName(spoken != first->Caption() ? spoken : AnsiString());
+    return;
+  }
+  AnsiString reading = Ansi("Ряд ") + std::to_string(r + 1) + ":";
+  for (int c = 0; c < cols && keys[r][c]; ++c) reading += (c == 0 ? " " : ", ") + SpokenName(keys[r][c], group);
+  first->SetAccessibleName(reading);
 }
 
 void Mat::EBlock(TObject* Sender) {

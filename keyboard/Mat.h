@@ -8,7 +8,7 @@
 //   building the layout          | true: hidden, guard off
 //   Hide                         | true, before the first key is disabled; left true
 //   Show                         | true, then false once the cursor's key has the focus
-//   EMove                        | true around its own focus move
+//   EMove, MoveTo                | true around its own focus move
 //   EGoToText                    | true, before the editor takes the focus; left true
 //   EGoToWords                   | true, before the list takes the focus (only when it does)
 #pragma once
@@ -54,6 +54,11 @@ class Mat : public TObject {
 
   void Show();
   void Hide();
+  // Puts the cursor on `cell` and the focus with it: how an arrow moves it, and how the scanner does.
+  void MoveTo(int cell);
+  // What a screen reader hears for row `r`'s first key: while the row is marked as a whole, the row
+  // ("Ряд 2: а, б, в, …"); otherwise the key itself.
+  void ReadRow(int r, bool asRow);
 
   void EExit(TObject* Sender);
   void EGoToWords(TObject* Sender);

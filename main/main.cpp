@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(Form1);
     Form1->SettingsProblems = settings.Problems();
     Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
+    Form1->Scan = ScanSettingsOf(settings);
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

@@ -81,9 +81,8 @@ WORD TInputDoor::Translate(int key, WORD own) const {
 void TInputDoor::Press(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now) {
   WORD code = Translate(key, own);
   bool goesOn = steady_.Press(key, autoRepeat, now);
-  TForm* form = Application->MainForm();
   if (goesOn) {
-    if (form) form->KeyDown(code, shift, autoRepeat);
+    Down(key, code, shift, autoRepeat, now);
   } else if (steady_.NextDeadline()) {
     waiting_[key] = Held{code, shift};
   }
@@ -93,7 +92,22 @@ void TInputDoor::Release(int key, WORD own, TShiftState shift, bool autoRepeat, 
   WORD code = Translate(key, own);
   if (!autoRepeat) waiting_.erase(key);  // let go before its hold time: it never happened
   if (!steady_.Release(key, autoRepeat, now)) return;
+  if (taker_ && !autoRepeat && taker_->Release(key, now)) return;
   if (TForm* form = Application->MainForm()) form->KeyUp(code, shift, autoRepeat);
+  if (taker_ && !autoRepeat) taker_->Passed(now);
+}
+
+void TInputDoor::Down(int key, WORD code, TShiftState shift, bool autoRepeat, Clock now) {
+  if (taker_ && taker_->Press(key, autoRepeat, now)) return;
+  if (TForm* form = Application->MainForm()) form->KeyDown(code, shift, autoRepeat);
+  if (taker_) taker_->Passed(now);
+}
+
+std::optional<TInputDoor::Clock> TInputDoor::NextDeadline() const {
+  std::optional<Clock> steady = steady_.NextDeadline();
+  std::optional<Clock> taker = taker_ ? taker_->NextDeadline() : std::nullopt;
+  if (steady && taker) return std::min(*steady, *taker);
+  return steady ? steady : taker;
 }
 
 void TInputDoor::Tick(Clock now) {
@@ -102,6 +116,7 @@ void TInputDoor::Tick(Clock now) {
     if (found == waiting_.end()) continue;
     Held held = found->second;
     waiting_.erase(found);
-    if (TForm* form = Application->MainForm()) form->KeyDown(held.code, held.shift, false);
+    Down(key, held.code, held.shift, false, now);
   }
+  if (taker_) taker_->Tick(now);
 }

@@ -11,6 +11,10 @@
 //   no longer listed          |
 //   anything else             | itself (Tab, Home, …), as without a map
 //
+// A taker (the scanner) sees every key that passed the steady-hand filter before the map does, and keeps
+// the ones it claims: they never reach the form. It also waits on the door's clock, so that one timer of
+// the backend serves both.
+//
 // Key numbers: a keyboard key is the backend's own key number; game-pad buttons have numbers of their
 // own (TPadKey), so that one map names both.
 #pragma once
@@ -53,6 +57,20 @@ int PadKeyByName(const std::string& name);
 // The names a user may write, for messages and manuals.
 std::vector<std::string> PadKeyNames();
 
+// Something that takes some keys before the map does, and may wait on the door's clock.
+class TKeyTaker {
+ public:
+  using Clock = TSteadyHand::Clock;
+  virtual ~TKeyTaker() = default;
+  // True: the key is taken, the form never sees this event.
+  virtual bool Press(int key, bool autoRepeat, Clock now) = 0;
+  virtual bool Release(int key, Clock now) = 0;
+  // A key the taker left alone has been handled by the form.
+  virtual void Passed(Clock now) = 0;
+  virtual void Tick(Clock now) = 0;
+  virtual std::optional<Clock> NextDeadline() const = 0;
+};
+
 class TInputDoor {
  public:
   using Clock = TSteadyHand::Clock;
@@ -67,8 +85,11 @@ class TInputDoor {
   void Press(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now);
   void Release(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now);
   // Presses held back by the steady-hand filter whose time has come.
+  // and whatever the taker waits for.
   void Tick(Clock now);
-  std::optional<Clock> NextDeadline() const { return steady_.NextDeadline(); }
+  std::optional<Clock> NextDeadline() const;
+  // The taker, or none; the door does not own it.
+  void SetTaker(TKeyTaker* taker) { taker_ = taker; }
   // The window lost the keys (deactivated): nothing held or waiting counts any more.
   void Forget() {
     steady_.Forget();
@@ -79,6 +100,7 @@ class TInputDoor {
   WORD Translate(int key, WORD own) const;
 
  private:
+  void Down(int key, WORD code, TShiftState shift, bool autoRepeat, Clock now);  // a press that goes on
   struct Held {
     WORD code;
     TShiftState shift;
@@ -89,4 +111,5 @@ class TInputDoor {
   std::array<std::vector<int>, kActionCount> defaults_;
   std::unordered_map<int, Held> waiting_;   // presses the filter holds back, as they will go on
   TSteadyHand steady_;
+  TKeyTaker* taker_ = nullptr;
 };

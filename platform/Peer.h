@@ -27,6 +27,8 @@ class TPeer {
   // What a screen reader says for the control; empty: its caption.
   virtual void SetAccessibleName(const AnsiString& name) {}
   virtual void SetAccessibleDescription(const AnsiString& description) {}
+  // Frame: the band marked around some of its children; width 0: none.
+  virtual void SetBand(int left, int top, int width, int height) {}
   // Sizes a caption would take; false when the backend cannot tell.
   virtual bool MeasureCaption(const AnsiString& caption, int& width, int& height) { return false; }
 

@@ -27,6 +27,14 @@ void TButton::KeyUp(WORD& key, TShiftState shift) {
 
 TGroupBox::TGroupBox(TControl* owner) : TWinControl(owner, TControlKind::GroupBox) {}
 
+void TGroupBox::SetBand(int left, int top, int width, int height) {
+  if (width <= 0 || height <= 0) left = top = width = height = 0;
+  const int band[4] = {left, top, width, height};
+  if (std::equal(band, band + 4, band_)) return;
+  std::copy(band, band + 4, band_);
+  Peer().SetBand(left, top, width, height);
+}
+
 TLabel::TLabel(TControl* owner) : TControl(owner, TControlKind::Label) {}
 
 void TLabel::SetCaption(const AnsiString& caption) {

@@ -23,6 +23,12 @@ class TButton : public TWinControl {
 class TGroupBox : public TWinControl {
  public:
   explicit TGroupBox(TControl* owner);
+  // A band marked around some of its children (the scanned row), in its own pixels; width 0: none.
+  // Where it lies, the focused child shows no mark of its own: the band is the mark.
+  void SetBand(int left, int top, int width, int height);
+
+ private:
+  int band_[4] = {0, 0, 0, 0};
 };
 
 // The label takes the size of its caption; a line feed starts a new line.

@@ -55,6 +55,7 @@ class ProgramTest : public ::testing::Test {
     workingDir.emplace(dir.Path());
     ClearDictionary();
     Application->CreateForm(Form1);  // the main form, as the program makes it: Qt's input reaches it
+    Form1->Scan = scan;
     if (beforeShow) beforeShow();
     Form1->Show();
     Form1->Activate();
@@ -101,4 +102,5 @@ class ProgramTest : public ::testing::Test {
 
   TempDir dir;
   std::optional<WorkingDir> workingDir;
+  TScanSettings scan;  // what the next Start's window scans with: off unless a test says
 };

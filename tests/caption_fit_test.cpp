@@ -325,6 +325,51 @@ TEST_P(FocusMarkTest, TheListAndTheEditorShowTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, FocusMarkTest, ::testing::Values(96, 120, 192));
 
+// Scanning's marks: the scanned row, one band around its keys, and then the scanned key, each grabbed
+// over the row's place with and without its mark (the mark then elsewhere, in another row).
+TEST_P(FocusMarkTest, TheScannedRowAndKeyShowTheirMark) {
+  const int dpi = GetParam();
+  Screen->SetPixelsPerInch(dpi);
+  scan.mode = TScanSettings::Mode::Two;
+  scan.next = {Qt::Key_Space};
+  scan.select = {Qt::Key_Return};
+  Start(Files{});
+  QWidget* window = WidgetOf(Form1);
+  window->activateWindow();
+  TInputDoor& door = Application->Door();
+  TInputDoor::Clock now = 0;
+  auto press = [&](int key) {
+    door.Press(key, VK_UNKNOWN, {}, false, ++now);
+    door.Release(key, VK_UNKNOWN, {}, false, ++now);
+  };
+  door.Tick(now);  // the top row is marked
+  QWidget* frame = WidgetOf(Form1->Keys);
+  MButton* first = Shown()->keys[1][0];
+  MButton* second = Shown()->keys[1][1];
+  const QRect row(first->Left(), first->Top(), Shown()->cols * first->Width(), first->Height());
+  const QRect key(second->Left(), second->Top(), second->Width(), second->Height());
+  QImage unmarked = Grab(frame);
+  press(Qt::Key_Space);  // the second row
+  QImage rowMarked = Grab(frame);
+  press(Qt::Key_Return);
+  press(Qt::Key_Space);  // its second key
+  QImage keyMarked = Grab(frame);
+  std::string at = std::to_string(dpi) + "dpi";
+  Keep(rowMarked, "scan-row-" + at);
+  Keep(keyMarked, "scan-key-" + at);
+  double rowShare = MarkShare(rowMarked.copy(row), unmarked.copy(row), row.size(), dpi);
+  double keyShare = MarkShare(keyMarked.copy(key), unmarked.copy(key), key.size(), dpi);
+  EXPECT_GE(rowShare, 1.0) << "the row's band is too small";
+  EXPECT_GE(keyShare, 1.0) << "the scanned key's mark is too small";
+  // The band is one: no mark of a key's own inside it, only along the row's edges.
+  std::vector<bool> band = MarkPixels(rowMarked.copy(row), unmarked.copy(row));
+  int inside = 0;
+  for (int y = row.height() / 3; y < 2 * row.height() / 3; ++y)
+    for (int x = first->Width() / 2; x < row.width() - first->Width() / 2; ++x) inside += band[std::size_t(y) * row.width() + x];
+  EXPECT_EQ(inside, 0) << "a key's own mark shows inside the row's band";
+  std::printf("%d dpi: row band %.2f, scanned key %.2f of the outline\n", dpi, rowShare, keyShare);
+}
+
 // WCAG's own examples: black on white is 21:1, and #767676 is the lightest grey with 4.5:1 on white.
 TEST(FocusMarkColour, ContrastIsWcags) {
   struct Case { QColor a, b; double want; const char* why; };

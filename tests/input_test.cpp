@@ -78,6 +78,12 @@ TEST(SettingsTest, ASettingsFileSetsWhatItCanAndReportsEachBadLine) {
        "no clash once the later line takes Return away from enter"},
       {"[input]\nleft = A\nright = a\n", "left", "Left, PadLeft", "строка 2: клавиша A уже назначена действию right",
        "of two clashing lines, the later wins and the earlier goes back to its default"},
+      {"[scan]\nmode = TWO\n", "mode", "two", nullptr, "a choice, case-insensitive"},
+      {"[scan]\nmode = three\n", "mode", "off", "не одно из off|one|two", "not one of the choices"},
+      {"[scan]\nstep = 100\n", "step", "1000", "от 200 до 10000", "a step too short to react in"},
+      {"[scan]\nselect = Left\n", "select", "Left", nullptr, "a switch may be one of the five: scanning takes it"},
+      {"[scan]\nnext = F5\nselect = F5\n", "next", "Space, PadEast", "клавиша F5 уже назначена действию select",
+       "next and select clash among themselves"},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -118,6 +124,8 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
       {{"letter.txt"}, SettingsOutcome::Error, "unknown argument", "a bare word"},
       {{"--bounce=abc"}, SettingsOutcome::Error, "--bounce=abc: \"abc\" is not a whole number", "bad value"},
       {{"--left=Return"}, SettingsOutcome::Error, "also given to enter", "one key under two actions"},
+      {{"--next=Return"}, SettingsOutcome::Error, "also given to select", "one switch under both scan actions"},
+      {{"--scan=one", "--select=Right"}, SettingsOutcome::Run, nullptr, "a scan switch may be one of the five"},
       {{"--config=/nonexistent/f.conf"}, SettingsOutcome::Error, "cannot be read", "a named file must be there"},
       {{conf.c_str(), "--bounce=150"}, SettingsOutcome::Run, nullptr, "the command line over the file"},
       {{conf.c_str(), "--right=A"}, SettingsOutcome::Run, nullptr, "a clash with the file: the file's line gives way"},

@@ -16,6 +16,7 @@
 #include "Group.h"
 #include "LayoutFile.h"
 #include "MyDescription.h"
+#include "Scanning.h"
 #include "TextReader.h"
 #include "TextSaver.h"
 #include "Timer.h"
@@ -29,6 +30,9 @@ const char* const DictionarySource = "http://download.documentfoundation.org/lib
 TForm1::TForm1() { Build(); }
 
 TForm1::~TForm1() {
+  if (scanner_) Application->Door().SetTaker(nullptr);
+  scanner_.reset();
+  scanSurface_.reset();
   if (KeyboardGroup == keyboard_.get()) KeyboardGroup = nullptr;
 }
 
@@ -142,6 +146,7 @@ void TForm1::FormActivate(TObject* Sender) {
     TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
   }
   Info->SetCaption(StatisticsText());
+  StartScanning();
 
   // What could not be used is said once, after everything that could be used is in place.
   AnsiString problems;
@@ -158,6 +163,15 @@ void TForm1::FormActivate(TObject* Sender) {
                              Ansi(" Слова кончаются перед такими знаками."));
   if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage(textFile, text.unmappedLine));
   if (!problems.empty()) Application->ShowException(Exception(problems));
+}
+
+// The scanner takes its switches at the input door and starts at the door's next tick; without a
+// keyboard there is nothing to scan.
+void TForm1::StartScanning() {
+  if (Scan.mode == TScanSettings::Mode::Off || keyboard_->count == 0) return;
+  scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS);
+  scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
+  Application->Door().SetTaker(scanner_.get());
 }
 
 void StartLoadingData() { StartLoadingDictionary(); }

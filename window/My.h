@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Scanner.h"
 #include "TextReader.h"
 
 class Group;
 class TTextSaver;
 class TTimer;
+class TWindowScan;
 
 class TForm1 : public TForm {
  public:
@@ -31,6 +33,8 @@ class TForm1 : public TForm {
 
   // Lines of the settings file that could not be used (UTF-8), said after start-up with the data files'.
   std::vector<std::string> SettingsProblems;
+  // Scanning, as the settings ask for it; the window starts it with its keyboard.
+  TScanSettings Scan;
 
   // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
   // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.
@@ -58,7 +62,11 @@ class TForm1 : public TForm {
   std::unique_ptr<TTextSaver> saver_;
   std::unique_ptr<TTimer> saveTimer_;
 
+  void StartScanning();
+
   std::unique_ptr<Group> keyboard_;
+  std::unique_ptr<TWindowScan> scanSurface_;  // while scanning is on, the scanner steps over it
+  std::unique_ptr<TScanner> scanner_;
 };
 
 extern TForm1* Form1;

@@ -96,6 +96,9 @@ class TCaptionPeer : public TQtPeer {  // buttons and frames: the caption is all
     if (auto* button = dynamic_cast<TKeyButton*>(widget_.data())) button->SetCaption(FromAnsi(caption));
     if (auto* box = dynamic_cast<TFrameBox*>(widget_.data())) box->SetCaption(FromAnsi(caption));
   }
+  void SetBand(int left, int top, int width, int height) override {
+    if (auto* box = dynamic_cast<TFrameBox*>(widget_.data())) box->SetBand(QRect(left, top, width, height));
+  }
 };
 
 class TLabelPeer : public TQtPeer {

@@ -50,7 +50,8 @@ TShiftState ShiftOf(const QInputEvent* e) {
   return s;
 }
 
-// Wakes the door when a press it holds back (a key that must be held a while) is due.
+// Wakes the door when a press it holds back (a key that must be held a while) or the scanner's next
+// step is due: one timer for both.
 QTimer& DoorTimer() {
   static QTimer* timer = [] {
     auto* t = new QTimer(qApp);
@@ -110,7 +111,10 @@ class TInputFilter : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease: return Pointer(form, widget, static_cast<QMouseEvent*>(event));
       case QEvent::WindowActivate:
-        if (widget == window) form->Activate();
+        if (widget == window) {
+          form->Activate();
+          WakeDoor();  // the window's start-up may have given the door something to wait for (the scanner)
+        }
         return false;
       case QEvent::WindowDeactivate:
         if (widget == window) {

@@ -243,7 +243,8 @@ void TKeyButton::paintEvent(QPaintEvent*) {
   opt.text.clear();
   opt.state &= ~QStyle::State_HasFocus;  // the style's dotted rectangle is too faint to follow; ours is below
   p.drawControl(QStyle::CE_PushButton, opt);
-  if (hasFocus()) {
+  const auto* frame = dynamic_cast<const TFrameBox*>(parentWidget());
+  if (hasFocus() && !(frame && frame->Band().contains(geometry()))) {
     QColor face = opt.palette.color(QPalette::Button), text = opt.palette.color(QPalette::ButtonText);
     DrawMark(p, InnerRect(), MarkWidth(), MarkColour(opt.palette, {face, text}));
   }
@@ -293,6 +294,52 @@ void TFrameBox::paintEvent(QPaintEvent*) {
   // window's text colour, the one made readable there, is the one to write it in.
   opt.textColor = opt.palette.color(QPalette::WindowText);
   p.drawComplexControl(QStyle::CC_GroupBox, opt);
+}
+
+namespace {
+// The band's face: a widget as big as the band, above the keys, that paints only the band itself.
+class TBandFace : public QWidget {
+ public:
+  explicit TBandFace(TFrameBox* frame) : QWidget(frame), frame_(frame) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QRect inner = rect().adjusted(kBevel, kBevel, -kBevel, -kBevel);  // inside the keys' bevels, as on a key
+    QPalette keys = frame_->palette();
+    QColor face = keys.color(QPalette::Button), text = keys.color(QPalette::ButtonText);
+    DrawMark(p, inner, frame_->BandWidth(), MarkColour(keys, {face, text}));
+  }
+
+ private:
+  TFrameBox* frame_;
+};
+}  // namespace
+
+int TFrameBox::BandWidth() const {
+  QRect inner = band_.adjusted(kBevel, kBevel, -kBevel, -kBevel);
+  return ::MarkWidth(band_.size(), inner.size());
+}
+
+void TFrameBox::SetBand(const QRect& band) {
+  if (band == band_) return;
+  QRect old = band_;
+  band_ = band.isValid() ? band : QRect();
+  if (!bandFace_) bandFace_ = new TBandFace(this);
+  bandFace_->setVisible(!band_.isEmpty());
+  if (!band_.isEmpty()) {
+    bandFace_->setGeometry(band_);
+    bandFace_->raise();
+    bandFace_->update();
+  }
+  // The keys under the old band and the new one draw their own mark again, or stop drawing it.
+  for (QObject* child : children())
+    if (auto* key = dynamic_cast<QWidget*>(child); key && key != bandFace_)
+      if (key->geometry().intersects(old) || key->geometry().intersects(band_)) key->update();
 }
 
 // ---- TWrappingLabel ----

@@ -61,6 +61,11 @@ class TFrameBox : public QGroupBox {
  public:
   void SetCaption(const QString& caption);
   QString Caption() const { return caption_; }
+  // The band marked around some of the keys (the scanned row), drawn over them as the focus mark is
+  // drawn on one key; an empty rectangle: none. A key inside it draws no focus mark of its own.
+  void SetBand(const QRect& band);
+  QRect Band() const { return band_; }
+  int BandWidth() const;
   // The title's font: the frame's own, made smaller where the title would reach the first control
   // inside the frame or pass its sides.
   QFont TitleFont() const;
@@ -70,6 +75,8 @@ class TFrameBox : public QGroupBox {
 
  private:
   QString caption_;
+  QRect band_;
+  QWidget* bandFace_ = nullptr;  // drawn above the keys, letting the pointer through
 };
 
 class TWrappingLabel : public QLabel {

@@ -1,0 +1,139 @@
+#include "Scanner.h"
+
+#include <algorithm>
+
+TScanner::TScanner(const TScanSettings& settings, TScanSurface& surface)
+    : settings_(settings), surface_(surface) {}
+
+bool TScanner::IsSelect(int key) const {
+  return std::find(settings_.select.begin(), settings_.select.end(), key) != settings_.select.end();
+}
+
+bool TScanner::IsNext(int key) const {
+  return settings_.mode == TScanSettings::Mode::Two &&
+         std::find(settings_.next.begin(), settings_.next.end(), key) != settings_.next.end();
+}
+
+bool TScanner::Press(int key, bool autoRepeat, Clock now) {
+  if (!IsSelect(key) && !IsNext(key)) return false;
+  if (autoRepeat) return true;  // a held switch picks once
+  if (state_ == State::Starting || state_ == State::Resting) {
+    // The press that wakes the scan only wakes it: nothing was marked to be picked.
+    Follow(true);
+    Wait(now, settings_.first);
+    return true;
+  }
+  if (IsSelect(key))
+    Select(now);
+  else
+    Next(now);
+  return true;
+}
+
+bool TScanner::Release(int key, Clock) { return IsSelect(key) || IsNext(key); }
+
+void TScanner::Passed(Clock now) {
+  // One of the five keys moved the focus, or typed: go on from where it is.
+  if (state_ == State::Starting) return;
+  Follow(false);
+  Wait(now, settings_.first);
+}
+
+void TScanner::Tick(Clock now) {
+  if (state_ == State::Starting) {
+    Follow(true);
+    Wait(now, settings_.first);
+    return;
+  }
+  if (due_ && now >= *due_) Next(now);
+}
+
+std::optional<TScanner::Clock> TScanner::NextDeadline() const {
+  if (state_ == State::Starting) return Clock{0};  // at once: the first mark shows as soon as the door ticks
+  return due_;
+}
+
+void TScanner::Wait(Clock now, int ms) {
+  rounds_ = 0;
+  due_.reset();
+  if (settings_.mode == TScanSettings::Mode::One) due_ = now + ms;
+}
+
+void TScanner::Next(Clock now) {
+  switch (state_) {
+    case State::Rows:
+      if (!surface_.NextRow()) ++rounds_;
+      surface_.Show(TScanSurface::Mark::Row);
+      break;
+    case State::Keys:
+      if (!surface_.NextKey()) {  // past the row's last key: the row as a whole again
+        surface_.RowStart();
+        state_ = State::Rows;
+        surface_.Show(TScanSurface::Mark::Row);
+      } else {
+        surface_.Show(TScanSurface::Mark::Key);
+      }
+      break;
+    case State::Words:
+      if (!surface_.NextWord()) {
+        surface_.LeaveWords();
+        ++rounds_;
+        Follow(true);
+      }
+      break;
+    case State::Text:
+      if (!surface_.NextCaret()) ++rounds_;
+      break;
+    case State::Starting:
+    case State::Resting: return;
+  }
+  if (settings_.mode != TScanSettings::Mode::One) return;
+  if (rounds_ >= settings_.cycles) {
+    Rest();
+    return;
+  }
+  due_ = now + settings_.step;
+}
+
+void TScanner::Select(Clock now) {
+  if (state_ == State::Rows) {
+    surface_.RowStart();
+    state_ = State::Keys;
+    surface_.Show(TScanSurface::Mark::Key);
+  } else {
+    surface_.Select();
+    Follow(true);
+  }
+  Wait(now, settings_.first);
+}
+
+void TScanner::Follow(bool top) {
+  switch (surface_.Where()) {
+    case TScanSurface::Place::Keyboard:
+      if (top) {
+        surface_.TopRow();
+        state_ = State::Rows;
+        surface_.Show(TScanSurface::Mark::Row);
+      } else {
+        state_ = State::Keys;
+        surface_.Show(TScanSurface::Mark::Key);
+      }
+      break;
+    case TScanSurface::Place::Words:
+      state_ = State::Words;
+      surface_.Show(TScanSurface::Mark::Focus);
+      break;
+    case TScanSurface::Place::Text:
+      state_ = State::Text;
+      surface_.Show(TScanSurface::Mark::Focus);
+      break;
+  }
+}
+
+void TScanner::Rest() {
+  due_.reset();
+  if (surface_.Where() == TScanSurface::Place::Words) surface_.LeaveWords();
+  if (surface_.Where() == TScanSurface::Place::Text) surface_.Select();  // Enter there goes back to the keys
+  Follow(true);
+  state_ = State::Resting;
+}

@@ -1,0 +1,80 @@
+// Scanning: for a person who can press one switch or two. The scanner marks one choice after another
+// (the keyboard's rows, then the keys of the chosen row; the words of the list; the caret's places in the
+// text) and a switch picks the marked one. It takes its switches at the input door before the key map
+// does, and its time from the door's clock; what it steps over is a TScanSurface, which the window
+// gives it, so every step is the keyboard's own cursor move and every pick the Enter of the five keys.
+//
+//   where the focus is | next (a switch, or the clock)              | select
+//   -------------------+--------------------------------------------+---------------------------------
+//   a row (Rows)       | the next row; after the bottom row the top | enters the row: its first key
+//   a key (Keys)       | the next key; after the row's last key the | Enter on the key, then the top
+//                      | row as a whole again (Rows)                | row (or the list, the text)
+//   the word list      | the next word; after the last, back to the | Enter: types the word, back to
+//                      | keyboard's top row, nothing typed          | the keyboard's top row
+//   the text           | the caret one character on; from the end   | Enter: back to the keyboard's
+//                      | to the start                               | top row
+// With one switch the clock makes `next` every `step` ms, the first one `first` ms after a press; after
+// `cycles` rounds without a press the mark rests on the top row until any key is pressed. A key of the
+// five moved by a helper is followed: scanning goes on from the key the focus is on.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "InputDoor.h"
+
+// What the scanner steps over: the window's keyboard, word list and text. Every move is made by the
+// keyboard's own cursor rule and focus; the scanner only says when and which way.
+class TScanSurface {
+ public:
+  enum class Place { Keyboard, Words, Text };
+  enum class Mark { Row, Key, Focus };  // the cursor's row as one band; the focused key; the list or editor
+
+  virtual ~TScanSurface() = default;
+  virtual Place Where() const = 0;
+  virtual void TopRow() = 0;    // the cursor to the top row's first key
+  virtual bool NextRow() = 0;   // to the next row's first key; false when that is the top row again
+  virtual void RowStart() = 0;  // to the first key of the cursor's row
+  virtual bool NextKey() = 0;   // one key on in the row; false, and no move, on the row's last key
+  virtual bool NextWord() = 0;  // false, and no move, on the list's last word
+  virtual void LeaveWords() = 0;  // back to the keyboard, nothing typed
+  virtual bool NextCaret() = 0;   // false when the caret went from the end to the start
+  virtual void Select() = 0;      // Enter on what has the focus
+  virtual void Show(Mark mark) = 0;
+};
+
+struct TScanSettings {
+  enum class Mode { Off, One, Two } mode = Mode::Off;
+  std::vector<int> next, select;  // the switches' keys; `next` only with two switches
+  int step = 1000, first = 1500;  // ms
+  int cycles = 4;
+};
+
+class TScanner : public TKeyTaker {
+ public:
+  enum class State { Starting, Rows, Keys, Words, Text, Resting };
+
+  TScanner(const TScanSettings& settings, TScanSurface& surface);
+  State Now() const { return state_; }
+
+  bool Press(int key, bool autoRepeat, Clock now) override;
+  bool Release(int key, Clock now) override;
+  void Passed(Clock now) override;
+  void Tick(Clock now) override;
+  std::optional<Clock> NextDeadline() const override;
+
+ private:
+  bool IsSelect(int key) const;
+  bool IsNext(int key) const;
+  void Next(Clock now);
+  void Select(Clock now);
+  void Follow(bool top);  // takes up the scan where the focus is: the top row, or the focused key
+  void Rest();
+  void Wait(Clock now, int ms);
+
+  TScanSettings settings_;
+  TScanSurface& surface_;
+  State state_ = State::Starting;
+  std::optional<Clock> due_;  // the clock's next step (one switch)
+  int rounds_ = 0;            // rounds since the last press
+};

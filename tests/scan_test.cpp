@@ -1,0 +1,204 @@
+// Scanning in the real window, through the input door on the door's own clock: two switches and one
+// type letters, pick a word, visit the text; a wrong row costs one round; the clock rests after its
+// rounds; a helper's arrows are followed; a screen reader hears each row; the row's band is where the
+// row is. Nothing here sleeps: the clock is a number the test moves on.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include "Grabs.h"
+#include "InputSettings.h"
+#include "ProgramFixture.h"
+#include "Widgets.h"
+
+namespace {
+
+constexpr int kNext = Qt::Key_Space;
+constexpr int kSelect = Qt::Key_Return;
+
+class ScanTest : public ProgramTest {
+ protected:
+  void StartScanning(TScanSettings::Mode mode, const Files& files = Files{}) {
+    scan.mode = mode;
+    scan.next = {kNext};
+    scan.select = {kSelect};
+    scan.step = 1000;
+    scan.first = 1500;
+    scan.cycles = 2;
+    Start(files);
+    door().Tick(now);  // the scanner's first mark comes with the door's first tick
+  }
+  TInputDoor& door() { return Application->Door(); }
+  void Switch(int key) {
+    now += 10;
+    door().Press(key, VK_UNKNOWN, {}, false, now);
+    now += 10;
+    door().Release(key, VK_UNKNOWN, {}, false, now);
+  }
+  void Next(int times = 1) {
+    for (int i = 0; i < times; ++i) Switch(kNext);
+  }
+  void Select() { Switch(kSelect); }
+  // The key captioned `caption` (UTF-8) by two switches from the top row: rows down, select, keys on,
+  // select.
+  void ScanTo(const std::string& caption) {
+    Mat* m = Shown();
+    for (int r = 0; r < m->rows; ++r)
+      for (int c = 0; c < m->cols; ++c)
+        if (m->keys[r][c] && m->keys[r][c]->Caption() == Ansi(caption)) {
+          Next(r);
+          Select();
+          Next(c);
+          Select();
+          return;
+        }
+    ADD_FAILURE() << "no key " << caption;
+  }
+  MButton* KeyAt(int r, int c) const { return Shown()->keys[r][c]; }
+  QRect Band() const { return WidgetOf<TFrameBox>(Form1->Keys)->Band(); }
+  std::string HeardFor(MButton* key) const {
+    auto* w = WidgetOf<TKeyButton>(key);
+    return (w->accessibleName().isEmpty() ? w->text() : w->accessibleName()).toStdString();
+  }
+
+  TInputDoor::Clock now = 100000;
+};
+
+TEST_F(ScanTest, TwoSwitchesTypeLettersPickAWordAndVisitTheText) {
+  Files files;
+  files.dictionary = "мама\nмыла\n";
+  StartScanning(TScanSettings::Mode::Two, files);
+  ASSERT_EQ(FocusedKey(), KeyAt(0, 0)) << "scanning starts on the top row";
+  EXPECT_EQ(Band(), QRect(KeyAt(0, 0)->Left(), KeyAt(0, 0)->Top(), 11 * KeyAt(0, 0)->Width(), KeyAt(0, 0)->Height()))
+      << "the row is one band around its keys";
+
+  ScanTo("м");
+  ScanTo("а");
+  EXPECT_EQ(Text(), "ма");
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0)) << "after a press, the top row again";
+
+  ScanTo("СЛОВА");
+  ASSERT_EQ(Form1->ActiveControl(), Form1->WORDS);
+  ASSERT_EQ(Words(), (std::vector<std::string>{"мама"}));
+  Select();
+  EXPECT_EQ(Text(), "мама") << "select types the marked word as Enter does";
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+
+  ScanTo("Пробел");
+  ScanTo("м");
+  ScanTo("СЛОВА");
+  ASSERT_EQ(Words(), (std::vector<std::string>{"мама", "мыла"}));
+  Next(2);  // past the last word: back to the keyboard, nothing typed
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+  EXPECT_EQ(Text(), "мама м");
+
+  ScanTo("ТЕКСТ");
+  ASSERT_EQ(Form1->ActiveControl(), Form1->TEXT);
+  const int end = Form1->TEXT->SelStart() + Form1->TEXT->SelLength();
+  Next();
+  EXPECT_EQ(Form1->TEXT->SelStart() + Form1->TEXT->SelLength(), 0) << "from the end, the caret goes to the start";
+  Next(2);
+  EXPECT_EQ(Form1->TEXT->SelStart() + Form1->TEXT->SelLength(), 2) << "then one character a step";
+  EXPECT_EQ(end, 6);
+  Select();
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0)) << "select in the text goes back to the keyboard";
+  EXPECT_EQ(Text(), "мама м") << "visiting the text changes nothing";
+}
+
+TEST_F(ScanTest, AWrongRowCostsOneRoundAndTheRowsWrap) {
+  StartScanning(TScanSettings::Mode::Two);
+  Select();  // the top row entered, its first key marked
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+  EXPECT_TRUE(Band().isEmpty()) << "a key is marked alone, by the focus mark";
+  Next(10);
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 10)) << "the row's last key";
+  Next();
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0)) << "one step leaves the row: it is marked as a whole again";
+  EXPECT_FALSE(Band().isEmpty());
+  Next();
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 0));
+  Next(Shown()->rows - 1);
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0)) << "after the bottom row, the top one";
+  Next(Shown()->rows - 1);
+  Select();
+  Next(6);  // the bottom row's last key: the exit key, which ends the last row wherever it stands
+  EXPECT_EQ(FocusedKey(), Shown()->lastKey);
+  Next();
+  EXPECT_EQ(FocusedKey(), KeyAt(Shown()->rows - 1, 0));
+  EXPECT_EQ(Text(), "");
+}
+
+TEST_F(ScanTest, OneSwitchStepsOnTheClockAndRestsAfterItsRounds) {
+  StartScanning(TScanSettings::Mode::One);
+  const TInputDoor::Clock start = now;
+  EXPECT_EQ(door().NextDeadline(), start + 1500) << "the first step waits one and a half steps";
+  door().Tick(start + 1499);
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+  door().Tick(start + 1500);
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 0));
+  EXPECT_EQ(door().NextDeadline(), start + 2500);
+  now = start + 2000;
+  Select();  // the second row
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 0));
+  door().Tick(now + 1500);
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 1));
+  now += 1600;
+  Select();
+  EXPECT_EQ(Text(), "л");
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+
+  // Two rounds of the four rows without a press: the mark rests on the top row.
+  TInputDoor::Clock t = now + 1500;
+  for (int step = 0; step < 2 * Shown()->rows; ++step, t += 1000) door().Tick(t);
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+  EXPECT_EQ(door().NextDeadline(), std::nullopt) << "resting: no clock";
+  now = t + 60000;
+  Select();  // wakes the scan, picks nothing
+  EXPECT_EQ(Text(), "л");
+  EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+  EXPECT_EQ(door().NextDeadline(), now - 10 + 1500);
+  door().Tick(now + 1500);
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 0)) << "awake: the clock steps again";
+
+  // A held switch picks once; its repeats are the switch's, not Enter's.
+  door().Press(kSelect, VK_UNKNOWN, {}, false, now + 1600);
+  for (int i = 1; i <= 3; ++i) door().Press(kSelect, VK_UNKNOWN, {}, true, now + 1600 + 40 * i);
+  door().Release(kSelect, VK_UNKNOWN, {}, false, now + 1800);
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 0)) << "the row entered, nothing pressed";
+  EXPECT_EQ(Text(), "л");
+}
+
+// The five keys keep working: a helper's arrows move the cursor and scanning goes on from there; the
+// switch takes Return from Enter while scanning.
+TEST_F(ScanTest, AHelpersArrowsAreFollowed) {
+  StartScanning(TScanSettings::Mode::One);
+  now += 10;
+  door().Press(Qt::Key_Down, VK_DOWN, {}, false, now);
+  door().Release(Qt::Key_Down, VK_DOWN, {}, false, now + 10);
+  door().Press(Qt::Key_Right, VK_RIGHT, {}, false, now + 20);
+  door().Release(Qt::Key_Right, VK_RIGHT, {}, false, now + 30);
+  now += 30;
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 1));
+  EXPECT_EQ(door().NextDeadline(), now + 1500);
+  door().Tick(now + 1500);
+  EXPECT_EQ(FocusedKey(), KeyAt(1, 2)) << "the scan goes on along the row from the helper's key";
+  now += 1600;
+  Select();
+  EXPECT_EQ(Text(), "м");
+}
+
+// A screen reader hears a marked row as the row's keys, on its first key, and the key alone once the
+// row is entered; the band follows the row.
+TEST_F(ScanTest, ARowIsHeardAsItsKeys) {
+  StartScanning(TScanSettings::Mode::Two);
+  Next(3);
+  EXPECT_EQ(HeardFor(KeyAt(3, 0)), "Ряд 4: Дефис, Пробел, Раскладка Прописные, Стереть, ТЕКСТ, СЛОВА, ВЫХОД");
+  EXPECT_EQ(Band().top(), KeyAt(3, 0)->Top());
+  Next();
+  EXPECT_EQ(HeardFor(KeyAt(3, 0)), "Дефис") << "the row left: its first key is itself again";
+  EXPECT_EQ(HeardFor(KeyAt(0, 0)), "Ряд 1: а, б, в, г, д, е, ё, ж, з, и, й");
+  Select();
+  EXPECT_EQ(HeardFor(KeyAt(0, 0)), "а");
+}
+
+}  // namespace

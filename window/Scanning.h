@@ -1,0 +1,42 @@
+// The window as the scanner sees it: the shown layout of the keyboard, the word list and the text.
+// Every move is the keyboard's own (Mat::MoveTo, by the grid's cursor rule) or one of the five keys
+// through the form's door, so the focus guard, the handlers and what a screen reader hears stay the
+// arrows' and Enter's. The window owns it, with the scanner, while scanning is on.
+#pragma once
+
+#include "Scanner.h"
+
+class Group;
+class Mat;
+class TForm;
+class TListBox;
+class TMemo;
+
+class TWindowScan : public TScanSurface {
+ public:
+  TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words);
+  ~TWindowScan() override;
+
+  Place Where() const override;
+  void TopRow() override;
+  bool NextRow() override;
+  void RowStart() override;
+  bool NextKey() override;
+  bool NextWord() override;
+  void LeaveWords() override;
+  bool NextCaret() override;
+  void Select() override;
+  void Show(Mark mark) override;
+
+ private:
+  Mat* Shown() const;
+  void Tap(unsigned short key);  // a press and a release of one of the five keys, at the form's door
+  void Unmark();
+
+  TForm* form_;
+  Group* keyboard_;
+  TMemo* text_;
+  TListBox* words_;
+  Mat* marked_ = nullptr;  // the layout whose row is marked as a whole, and that row
+  int markedRow_ = -1;
+};
