@@ -10,10 +10,11 @@
 
 #include "Alphabet.h"
 #include "KeyboardGraph.h"
-#include "LayoutSearch.h"
+#include "FoldedCost.h"
 #include "TextSource.h"
 #include "Trie.h"
 #include "TypingCost.h"
+#include "WholeFile.h"
 
 namespace {
 constexpr long long kWords = 100000;
@@ -84,11 +85,7 @@ void BM_SearchCandidateScore(benchmark::State& state) {
   const KeyboardGraph& keyboard = Setup().keyboard;
   const AnsiString& text = Prose();
   static WordListIndex list;
-  static FoldedCost cost = [&] {
-    FoldedCost words(text, list);
-    for (const AnsiString& w : words.Words()) list.For(w);
-    return FoldedCost(text, list);
-  }();
+  static const FoldedCost cost = FoldedCostWithList(text, list);
   long long presses = 0;
   for (auto _ : state) presses = cost.Presses(keyboard.layouts[0], true);
   state.counters["kspc"] = double(presses) / cost.Characters();

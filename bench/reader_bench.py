@@ -26,7 +26,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from orca_e2e import ORCA, SPEECH, TITLE  # noqa: E402
-from xsession import XSession, stop_process, wait_for, whole_lines  # noqa: E402
+from checks import wait_for  # noqa: E402
+from xsession import XSession, stop_process, whole_lines  # noqa: E402
 
 XK = {"Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54, "Return": 0xFF0D}
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")

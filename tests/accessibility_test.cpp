@@ -87,16 +87,16 @@ class AccessibilityEventsTest : public ProgramTest {
     ProgramTest::SetUp();
     // Offscreen there is no bridge, and widgets raise only some events (focus among them); the
     // end-to-end test hears the rest on the real bus.
-    SetAccessibilitySink([this](QAccessibleEvent* e) { heard.push_back(Hear(e)); });
+    Announcer().SetSink([this](QAccessibleEvent* e) { heard.push_back(Hear(e)); });
   }
   void TearDown() override {
-    SetAccessibilitySink(nullptr);
+    Announcer().SetSink(nullptr);
     ProgramTest::TearDown();
   }
   // What the bridge heard since the last call, once the input's focus change has been announced.
   std::vector<Heard> Take() {
     QCoreApplication::processEvents();
-    FlushAccessibleFocus();
+    Announcer().Flush();
     return std::exchange(heard, {});
   }
   static std::vector<QObject*> Focused(const std::vector<Heard>& events) {

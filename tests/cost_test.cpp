@@ -11,21 +11,23 @@
 #include "Ansi.h"
 #include "CostCommand.h"
 #include "CostReport.h"
-#include "DictionarySearch.h"
+#include "FoldedCost.h"
+#include "KeyLine.h"
 #include "KeyboardGraph.h"
-#include "LayoutSearch.h"
+#include "PoolListing.h"
 #include "ProgramFixture.h"
 #include "TempDir.h"
 #include "TextSource.h"
 #include "Trie.h"
 #include "TypingCost.h"
+#include "WholeFile.h"
 
 namespace {
 const char* const kExampleKeys = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя- ";
 
 // A two-layout file like the shipped one, with `keys` (UTF-8) in lower case and in capitals.
 std::string TwoLayouts(const std::string& keys, int cols = 11) {
-  return LayoutFileText(Ansi(keys), cols);
+  return KeyLineFile(KeyLine{Ansi(keys), cols});
 }
 
 struct Measured {

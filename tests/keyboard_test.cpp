@@ -2,7 +2,9 @@
 // guard and what each key does.
 #include <gtest/gtest.h>
 
+#include "Grid.h"
 #include "LayoutFile.h"
+#include "LayoutWriter.h"
 #include "ProgramFixture.h"
 
 namespace {
@@ -134,6 +136,26 @@ TEST(LayoutFile, KeyboardsTooBigForTheFrameOrTheKeyLimitAreCut) {
   ASSERT_NE(at, std::string::npos) << r.error;
   int k = std::stoi(r.error.substr(at + std::string("с раскладкой ").size()));
   EXPECT_NE(r.error.find("строка " + std::to_string(101 + 2 * k) + ": "), std::string::npos) << r.error;
+}
+
+// What the writer writes, the reader reads back as it was: names and key strings with blanks at either
+// end, an empty one, the longest line the reader keeps whole; and the capitals in their layout.
+TEST(LayoutFile, TheWriterWritesWhatTheReaderReads) {
+  LayoutFile given = CaseLayouts(Ansi(" абв -"), Ansi(" АБВ -"), 3);
+  given.names.push_back("");
+  given.layouts.push_back(LayoutEntry{1, AnsiString(kLayoutLineSize - 1, 'x')});
+  given.names.push_back(Ansi("  с пробелами  "));
+  given.layouts.push_back(LayoutEntry{11, ""});
+  TempDir dir;
+  LayoutFile read = ReadLayoutFile(dir.Write("set.inf", LayoutFileText(given)), 100000, 100000);
+  EXPECT_EQ(Utf8(read.error), "");
+  EXPECT_EQ(read.names, given.names);
+  ASSERT_EQ(read.layouts.size(), given.layouts.size());
+  for (std::size_t i = 0; i < given.layouts.size(); ++i) {
+    EXPECT_EQ(read.layouts[i].cols, given.layouts[i].cols) << i;
+    EXPECT_EQ(read.layouts[i].keys, given.layouts[i].keys) << i;
+  }
+  EXPECT_EQ(Utf8(read.layouts[kCapitalsLayout].keys), " АБВ -");
 }
 
 // ---- The grid ----

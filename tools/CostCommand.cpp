@@ -9,7 +9,9 @@
 #include "DictionarySearch.h"
 #include "KeyboardGraph.h"
 #include "LayoutSearch.h"
+#include "TextSource.h"
 #include "Trie.h"
+#include "WholeFile.h"
 
 const char* const CostUsage =
     "usage: fivekeys-cost [options] LAYOUTS DICTIONARY TEXT...\n"
@@ -205,9 +207,7 @@ int Measure(const Options& o, std::ostream& out, std::ostream& err) {
   else
     PrintText(out, report, keyboard);
   if (!o.svg.empty()) {
-    std::ofstream svg(o.svg, std::ios::binary);
-    svg << HeatMapSvg(report, keyboard);
-    if (!svg) throw CostError(o.svg + ": cannot write the picture", 1);
+    WriteWholeFile(o.svg, HeatMapSvg(report, keyboard), "the picture");
   }
   return 0;
 }

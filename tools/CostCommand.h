@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TextSource.h"
+#include "CostError.h"
 
 extern const char* const CostUsage;
 

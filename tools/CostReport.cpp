@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "Alphabet.h"
 #include "Ansi.h"
+#include "Letters.h"
 
 // ---- Replaying the cheapest way ----
 
@@ -27,15 +27,15 @@ void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, cons
   for (std::size_t u = 0; u < run.path.size(); ++u) {
     for (const Action& a : run.path[u]->actions) {
       const LayoutGraph& layout = keyboard.layouts[a.layout];
-      int cursor = state[1 + a.layout];
+      int cursor = state.Cursor(a.layout);
       while (cursor != a.cell) {
         int arrow = layout.firstArrow[cursor * layout.Cells() + a.cell];
         press(Press{a.layout, cursor, static_cast<WORD>(VK_LEFT + arrow)});
         cursor = layout.step[cursor][arrow];
       }
       press(Press{a.layout, cursor, VK_RETURN});
-      state[1 + a.layout] = static_cast<char16_t>(cursor);
-      if (a.kind == Action::Switch) state[0] = static_cast<char16_t>(layout.keys[cursor].target);
+      state.SetCursor(a.layout, cursor);
+      if (a.kind == Action::Switch) state.Show(layout.keys[cursor].target);
       if (a.kind == Action::List) {
         for (int i = 0; i < a.item; ++i) press(Press{a.layout, -1, VK_DOWN});
         press(Press{a.layout, -1, VK_RETURN});
@@ -48,11 +48,7 @@ void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, cons
 // ---- Gathering the figures ----
 
 namespace {
-std::string WordOf(const AnsiString& unit) {
-  std::size_t n = 0;
-  while (n < unit.size() && IsLetter(static_cast<unsigned char>(unit[n]))) ++n;
-  return Utf8(unit.substr(0, n));
-}
+std::string WordOf(const AnsiString& unit) { return Utf8(unit.substr(0, LetterRunLength(unit))); }
 }  // namespace
 
 CostReport MakeReport(const KeyboardGraph& keyboard, const KeyboardState& start, const CostRun& letters,

@@ -1,23 +1,10 @@
 #include "TextSource.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include "Alphabet.h"
 #include "Ansi.h"
-
-std::string ReadWholeFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw CostError(path + ": a folder, not a file", 1);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CostError(path + ": cannot open the file", 1);
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) throw CostError(path + ": cannot read the file", 1);
-  return out.str();
-}
+#include "CostError.h"
 
 namespace {
 // Length of the UTF-8 sequence starting at `s[i]`, or 0 when it is broken.

@@ -6,6 +6,7 @@
 
 #include "Alphabet.h"
 #include "Completion.h"
+#include "Letters.h"
 #include "Strings.h"
 #include "Trie.h"
 
@@ -20,25 +21,6 @@ class TCollected : public TStrings {
   std::vector<AnsiString> items;
 };
 
-bool IsLetterByte(char c) { return IsLetter(static_cast<unsigned char>(c)); }
-
-std::size_t RunLength(const AnsiString& unit) {
-  std::size_t n = 0;
-  while (n < unit.size() && IsLetterByte(unit[n])) ++n;
-  return n;
-}
-
-// The first n bytes of a and b are the same letters, case aside.
-bool SameLetters(const AnsiString& a, const AnsiString& b, std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k)
-    if (ToLower(static_cast<unsigned char>(a[k])) != ToLower(static_cast<unsigned char>(b[k]))) return false;
-  return true;
-}
-
-AnsiString Upper(AnsiString s) {
-  for (char& c : s) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
-  return s;
-}
 }  // namespace
 
 // ---- The word list ----
@@ -46,8 +28,7 @@ AnsiString Upper(AnsiString s) {
 const std::vector<AnsiString>& WordListIndex::Listing(const AnsiString& prefix) {
   // Short prefixes are shared by many words and their listings are the dearest: those are kept.
   const bool keep = prefix.size() <= kKeptPrefix;
-  AnsiString lower = prefix;
-  for (char& c : lower) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
+  const AnsiString lower = LowerCase(prefix);
   if (keep) {
     auto found = listings_.find(lower);
     if (found != listings_.end()) return found->second;
@@ -92,7 +73,7 @@ const WordListIndex::Options& WordListIndex::For(const AnsiString& run) {
       const AnsiString& item = items[j];
       if (item.size() <= i || item.size() > run.size()) continue;
       bool asListed = run.compare(0, item.size(), item) == 0;
-      bool upper = run.compare(0, item.size(), Upper(item)) == 0;
+      bool upper = run.compare(0, item.size(), UpperCase(item)) == 0;
       if (asListed || upper) options[i].push_back(Option{static_cast<int>(item.size()), j, asListed, upper});
     }
   }
@@ -111,8 +92,8 @@ std::vector<AnsiString> SplitUnits(const AnsiString& text) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t start = i;
-    while (i < text.size() && IsLetterByte(text[i])) ++i;
-    while (i < text.size() && !IsLetterByte(text[i])) ++i;
+    i += LetterRunLength(text, i);
+    while (i < text.size() && !IsLetter(static_cast<unsigned char>(text[i]))) ++i;
     units.push_back(text.substr(start, i - start));
   }
   return units;
@@ -128,7 +109,7 @@ TypingCost::TypingCost(const KeyboardGraph& keyboard, WordListIndex* list)
 }
 
 KeyboardState TypingCost::Start() const {
-  return KeyboardState(keyboard_.layouts.size() + 1, u'\0');
+  return KeyboardState(keyboard_.layouts.size());
 }
 
 namespace {
@@ -184,7 +165,7 @@ class TUnitSearch {
 
 std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const KeyboardState& entry) {
   const std::size_t len = unit.size();
-  const std::size_t run = RunLength(unit);
+  const std::size_t run = LetterRunLength(unit);
   const WordListIndex::Options* options = list_ && run > 1 ? &list_->For(unit.substr(0, run)) : nullptr;
   const int layoutCount = static_cast<int>(keyboard_.layouts.size());
   TUnitSearch search(len + 1);
@@ -197,16 +178,16 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
         const int id = search.At(pos)[k];
         const KeyboardState state = search.Get(id).state;
         const int cost = search.Get(id).cost;
-        const int l = state[0];
+        const int l = state.Shown();
         const LayoutGraph& layout = keyboard_.layouts[l];
         for (int t = 0; t < layoutCount; ++t) {
           int key = layout.switchKey[t];
           if (key < 0) continue;
           KeyboardState next = state;
-          next[0] = static_cast<char16_t>(t);
-          next[1 + l] = static_cast<char16_t>(key);
+          next.Show(t);
+          next.SetCursor(l, key);
           Action a{Action::Switch, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
-          changed |= search.Relax(pos, next, cost + KeyCost(layout, state[1 + l], key), id, a);
+          changed |= search.Relax(pos, next, cost + KeyCost(layout, state.Cursor(l), key), id, a);
         }
       }
     }
@@ -214,22 +195,22 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
     for (int id : search.At(pos)) {
       const KeyboardState state = search.Get(id).state;  // a copy: Relax may move the nodes
       const int cost = search.Get(id).cost;
-      const int l = state[0];
+      const int l = state.Shown();
       const LayoutGraph& layout = keyboard_.layouts[l];
-      const int cursor = state[1 + l];
+      const int cursor = state.Cursor(l);
       if (!typable_[b]) {
         search.Relax(pos + 1, state, cost, id, Action{Action::Type, 0, -1, 0});  // no key types it: skipped
         continue;
       }
       for (int key : layout.charKeys[b]) {
         KeyboardState next = state;
-        next[1 + l] = static_cast<char16_t>(key);
+        next.SetCursor(l, key);
         Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
         search.Relax(pos + 1, next, cost + KeyCost(layout, cursor, key), id, a);
       }
       if (!options || pos >= run || layout.wordsKey < 0) continue;
       KeyboardState next = state;
-      next[1 + l] = static_cast<char16_t>(layout.wordsKey);
+      next.SetCursor(l, layout.wordsKey);
       for (const WordListIndex::Option& o : (*options)[pos]) {
         if (!(l == kCapitalsLayout ? o.upper : o.asListed)) continue;
         Action a{Action::List, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(layout.wordsKey),
@@ -244,9 +225,7 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
 }
 
 const std::vector<Transition>& TypingCost::Solve(int unitId, const AnsiString& unit, const KeyboardState& entry) {
-  KeyboardState key = entry;
-  key.push_back(static_cast<char16_t>(unitId & 0xFFFF));
-  key.push_back(static_cast<char16_t>(unitId >> 16));
+  Solved key{entry, unitId};
   auto found = solved_.find(key);
   if (found != solved_.end()) return found->second;
   return solved_.emplace(std::move(key), SolveUnit(unit, entry)).first->second;
@@ -285,7 +264,7 @@ CostRun TypingCost::Run(const AnsiString& text, bool keepPath) {
       result.units.push_back(unit);
     }
     for (char c : unit) ++(typable_[static_cast<unsigned char>(c)] ? result.characters : result.skipped);
-    if (IsLetterByte(unit[0])) ++result.words;
+    if (LetterRunLength(unit) > 0) ++result.words;
   }
   auto best = std::min_element(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.cost < b.cost; });
   result.presses = best->cost;

@@ -8,20 +8,38 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "FiveKeyPrice.h"
 #include "KeyboardGraph.h"
 #include "System.h"
 
-// The price of the user's choices, the one model of costs for every count: the arrows to a key and
-// Enter on it; and an item of the word list: the arrows to "СЛОВА", Enter, one Down per item, Enter.
-inline int KeyCost(const LayoutGraph& layout, int from, int key) { return layout.Dist(from, key) + 1; }
-inline int ListCost(const LayoutGraph& layout, int from, int item) { return layout.Dist(from, layout.wordsKey) + 2 + item; }
+// Where the keyboard stands between two presses: the layout shown and each layout's cursor.
+class KeyboardState {
+ public:
+  // The first layout shown, every cursor on its layout's first key.
+  explicit KeyboardState(std::size_t layoutCount) : cells_(layoutCount + 1, u'\0') {}
+  KeyboardState() = default;  // of no keyboard, until one is assigned
 
-// Where the keyboard stands between two presses: [0] the shown layout, [1 + l] layout l's cursor cell.
-using KeyboardState = std::u16string;
+  int Shown() const { return cells_[0]; }
+  int Cursor(int layout) const { return cells_[1 + layout]; }
+  void Show(int layout) { cells_[0] = static_cast<char16_t>(layout); }
+  void SetCursor(int layout, int cell) { cells_[1 + layout] = static_cast<char16_t>(cell); }
+
+  bool operator==(const KeyboardState& other) const { return cells_ == other.cells_; }
+  std::size_t Hash() const { return std::hash<std::u16string>()(cells_); }
+
+ private:
+  std::u16string cells_;  // [0] the shown layout, [1 + l] layout l's cursor cell: one string hashes fast
+};
+
+template <>
+struct std::hash<KeyboardState> {
+  std::size_t operator()(const KeyboardState& state) const { return state.Hash(); }
+};
 
 struct Action {
   enum Kind : std::uint8_t { Type, Switch, List } kind;
@@ -94,5 +112,14 @@ class TypingCost {
   WordListIndex* list_;
   std::vector<bool> typable_;  // by byte: some layout has it
   std::unordered_map<AnsiString, int> unitIds_;
-  std::unordered_map<KeyboardState, std::vector<Transition>> solved_;  // entry state + unit id
+  // A unit's ways from one entry state.
+  struct Solved {
+    KeyboardState entry;
+    int unit;
+    bool operator==(const Solved& other) const { return unit == other.unit && entry == other.entry; }
+  };
+  struct SolvedHash {
+    std::size_t operator()(const Solved& s) const { return s.entry.Hash() * 31 + static_cast<std::size_t>(s.unit); }
+  };
+  std::unordered_map<Solved, std::vector<Transition>, SolvedHash> solved_;
 };

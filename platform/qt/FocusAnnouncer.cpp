@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include <cassert>
 #include <utility>
 
 #include "ControlOf.h"
@@ -76,7 +77,11 @@ void TFocusAnnouncer::QueueFlush() {
   if (waiting_) return;
   waiting_ = true;
   QMetaObject::invokeMethod(
-      qApp, [] { FlushAccessibleFocus(); }, Qt::QueuedConnection);
+      qApp,
+      [] {
+        if (current) current->Flush();  // the announcer may be gone by the time the queue gets here
+      },
+      Qt::QueuedConnection);
 }
 
 // ---- The editor ----
@@ -223,30 +228,7 @@ void TFocusAnnouncer::Flush() {
 
 // ---- For the peers and tests ----
 
-void SetAccessibilitySink(TAccessibilitySink sink) {
-  if (current) current->SetSink(std::move(sink));
-}
-
-void NoteRemovedEditorText(QWidget* editor, const QString& removed) {
-  if (current) current->NoteRemovedText(editor, removed);
-}
-
-void FlushAccessibleFocus() {
-  if (current) current->Flush();
-}
-
-void HoldEditorCaret(QWidget* editor) {
-  if (current) current->HoldCaret(editor);
-}
-
-void ReleaseEditorCaret(QWidget* editor) {
-  if (current) current->ReleaseCaret(editor);
-}
-
-void HoldAccessibleFocus() {
-  if (current) current->HoldFocus();
-}
-
-void ReleaseAccessibleFocus() {
-  if (current) current->ReleaseFocus();
+TFocusAnnouncer& Announcer() {
+  assert(current && "the platform installs the announcer before any widget exists");
+  return *current;
 }

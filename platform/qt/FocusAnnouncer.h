@@ -65,11 +65,6 @@ class TFocusAnnouncer {
   bool releaseQueued_ = false;  // a release is queued, in case the edit's selection never comes
 };
 
-// The current announcer's, for the peers and for tests; each does nothing when none is installed.
-void SetAccessibilitySink(TAccessibilitySink sink);
-void NoteRemovedEditorText(QWidget* editor, const QString& removed);
-void FlushAccessibleFocus();
-void HoldEditorCaret(QWidget* editor);
-void ReleaseEditorCaret(QWidget* editor);
-void HoldAccessibleFocus();
-void ReleaseAccessibleFocus();
+// The one announcer, for the peers, the input filter and tests: the platform installs it before any
+// widget exists and keeps it until the last one is gone.
+TFocusAnnouncer& Announcer();

@@ -145,10 +145,10 @@ class TMemoPeer : public TQtPeer {
   }
   void ReplaceText(int start, int length, const AnsiString& text) override {
     // Qt tells a reader only how much a change removed; the announcer fills in what.
-    if (length > 0) NoteRemovedEditorText(Edit(), ToEditorFace(face_.Bytes(start, length)));
+    if (length > 0) Announcer().NoteRemovedText(Edit(), ToEditorFace(face_.Bytes(start, length)));
     // The widget's cursor is carried along by the edit; a reader hears of it once the layer has set
     // the selection the edit ends with.
-    HoldEditorCaret(Edit());
+    Announcer().HoldCaret(Edit());
     face_.Replace(start, length, text);
   }
   void SetSelection(int start, int length) override {
@@ -156,7 +156,7 @@ class TMemoPeer : public TQtPeer {
     cursor.setPosition(face_.ToQt(start));
     cursor.setPosition(face_.ToQt(start + length), QTextCursor::KeepAnchor);
     Edit()->setTextCursor(cursor);  // also scrolls the caret into view
-    ReleaseEditorCaret(Edit());
+    Announcer().ReleaseCaret(Edit());
   }
   int PlaceAt(QWidget* target, QPoint pos) override {
     QPoint inViewport = Edit()->viewport()->mapFromGlobal(target->mapToGlobal(pos));

@@ -82,13 +82,13 @@ void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat)
   TInputDoor& door = Application->Door();
   if (press) {
     if (autoRepeat)
-      HoldAccessibleFocus();
+      Announcer().HoldFocus();
     else
-      ReleaseAccessibleFocus();  // another key: whatever was held has been let go
+      Announcer().ReleaseFocus();  // another key: whatever was held has been let go
     door.Press(key, own, shift, autoRepeat, Now());
   } else {
     door.Release(key, own, shift, autoRepeat, Now());
-    if (!autoRepeat) ReleaseAccessibleFocus();
+    if (!autoRepeat) Announcer().ReleaseFocus();
   }
   WakeDoor();
 }
@@ -118,7 +118,7 @@ class TInputFilter : public QObject {
         return false;
       case QEvent::WindowDeactivate:
         if (widget == window) {
-          ReleaseAccessibleFocus();  // a held key's release may never come
+          Announcer().ReleaseFocus();  // a held key's release may never come
           Application->Door().Forget();
         }
         return false;

@@ -27,5 +27,5 @@ class TQtPlatform {
 };
 
 // Whether Qt will find a display to open its window on; false, with what is missing, where it would not
-// (Qt itself would abort). Checked before the Qt application exists.
+// (Qt itself would abort). Checked before the Qt application exists; defined in Display.cpp.
 bool CanOpenDisplay(std::string& why);

@@ -20,7 +20,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import DICTIONARY, SHIPPED_LAYOUTS, TITLE, make_work_folder, read_layouts, spoken  # noqa: E402
-from xsession import E2EError, check, check_equal, run_suite, wait_for, whole_lines  # noqa: E402
+from checks import E2EError, check, check_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
+from xsession import whole_lines  # noqa: E402
 
 LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_listener.py")
 FOCUSED = "object:state-changed:focused"

@@ -12,7 +12,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import E2EError, check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
+from checks import E2EError, check, check_equal, wait_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 TITLE = "Проба элементов"
 MEMO_LINES = "Съешь же ещё этих мягких\nфранцузских булок\n"

@@ -12,7 +12,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import (SHIPPED_LAYOUTS, Fivekeys, make_work_folder, read_layouts,  # noqa: E402
                          test_types_a_phrase_and_exits)
-from xsession import check, check_equal, run_suite, wait_for  # noqa: E402
+from checks import check, check_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 # What each of the five keys is, for each way of pressing them.
 SWITCH_BOX = {"Left": "j", "Right": "l", "Up": "i", "Down": "k", "Return": "space"}

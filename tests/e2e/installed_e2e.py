@@ -19,7 +19,9 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "package"))
 from package_test import dictionary_counts  # noqa: E402
 from program_e2e import TITLE, read_layouts, spoken  # noqa: E402
-from xsession import E2EError, Runner, XSession, check, check_equal, wait_equal  # noqa: E402
+from checks import E2EError, check, check_equal, wait_equal  # noqa: E402
+from runner import Runner  # noqa: E402
+from xsession import XSession  # noqa: E402
 
 OWN_LAYOUT = "1\nСвои\n4\nабвг\n"  # one layout of four letters; with the four command keys, eight keys
 

@@ -19,7 +19,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import check, run_suite, wait_equal  # noqa: E402
+from checks import check, wait_equal  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,7 +67,7 @@ def units(text):
 def autorepeat_off(x):
     """On a loaded machine xdotool can hold a key past the repeat delay, and a repeated Enter types again.
     This test presses keys and never holds one."""
-    x11 = xsession._x11()
+    x11 = xsession.x11_library()
     x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay(f":{x.display}".encode())
     check(dpy, "cannot open the display")

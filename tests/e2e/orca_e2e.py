@@ -18,7 +18,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import E2EError, XSession, stop_process, wait_for, whole_lines  # noqa: E402
+from checks import E2EError, wait_for  # noqa: E402
+from xsession import XSession, stop_process, whole_lines  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")

@@ -17,7 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import E2EError, check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
+from checks import E2EError, check, check_equal, wait_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 SHIPPED_LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")

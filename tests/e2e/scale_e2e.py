@@ -13,7 +13,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import TITLE, make_work_folder  # noqa: E402
-from xsession import check, check_equal, run_suite, wait_for  # noqa: E402
+from checks import check, check_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 SCREEN = (1280, 1024)
 PLACE = (247, 145)  # the window's own position, in pixels at scale 1

@@ -13,7 +13,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import start, test_types_a_phrase_and_exits  # noqa: E402
 from waylandsession import WaylandSession  # noqa: E402
-from xsession import E2EError, check, run_suite, wait_equal, wait_for  # noqa: E402
+from checks import E2EError, check, wait_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 
 def region(shot, box):

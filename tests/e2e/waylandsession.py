@@ -13,7 +13,8 @@ import shutil
 import subprocess
 import tempfile
 
-from xsession import DEFAULT_TIMEOUT, E2EError, SessionUnavailable, XSession, check_not_blank, wait_for
+from checks import DEFAULT_TIMEOUT, E2EError, SessionUnavailable, check_not_blank, wait_for
+from xsession import XSession
 
 NOBODY = 65534
 SCREEN = (1280, 1024)

@@ -1,8 +1,9 @@
 """A private X session for end-to-end tests.
 
 Starts Xvfb on a free display, a session D-Bus and the accessibility bus, runs programs in it, presses real
-keys with xdotool, takes screenshots and reads windows through AT-SPI. Run under /usr/bin/python3, whose
-pyatspi this needs. Everything started here is stopped by close(), also when a test fails.
+keys with xdotool and takes screenshots; a program's window is read through AT-SPI (atspi_queries). Run under
+/usr/bin/python3, whose pyatspi this needs. Everything started here is stopped by close(), also when a test
+fails.
 """
 
 import ctypes
@@ -11,19 +12,10 @@ import select
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
-DEFAULT_TIMEOUT = 60.0  # generous: the suite also runs in a sanitizer build, many times slower
-
-
-class E2EError(AssertionError):
-    """A failed expectation or a step that did not happen in time."""
-
-
-class SessionUnavailable(E2EError):
-    """The session cannot be had on this machine (say, its display server will not start): a skip, not a fault."""
+from atspi_queries import AccessibleWindow
+from checks import DEFAULT_TIMEOUT, E2EError, check, check_not_blank, wait_for
 
 
 def _die_with_parent():
@@ -32,7 +24,7 @@ def _die_with_parent():
     libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
-def _x11():
+def x11_library():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -44,7 +36,7 @@ def _x11():
 
 
 def _can_open(number):
-    x11 = _x11()
+    x11 = x11_library()
     dpy = x11.XOpenDisplay(f":{number}".encode())
     if dpy:
         x11.XCloseDisplay(dpy)
@@ -72,41 +64,7 @@ def stop_process(proc, grace=10):
             proc.wait()
 
 
-def wait_for(probe, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.05):
-    """Calls probe() until it returns something truthy and returns that. An exception in probe counts as
-    "not yet" (the accessibility tree changes under our feet); after timeout the last outcome is reported."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while True:
-        try:
-            value = probe()
-            if value:
-                return value
-            last = repr(value)
-        except Exception as e:  # noqa: BLE001 - retried, then reported
-            last = f"{type(e).__name__}: {e}"
-        if time.monotonic() > deadline:
-            raise E2EError(f"timed out waiting for {what}; last seen: {last}")
-        time.sleep(interval)
-
-
-def wait_equal(read, expected, what, timeout=DEFAULT_TIMEOUT):
-    """Waits until read() returns expected; on timeout says what it returned last."""
-    seen = []
-
-    def probe():
-        seen[:] = [read()]
-        return seen[0] == expected
-
-    try:
-        wait_for(probe, timeout, what)
-    except E2EError:
-        if not seen:
-            raise
-        raise E2EError(f"{what}: expected {expected!r}, still {seen[0]!r} after {timeout} s") from None
-
-
-class Program:
+class Program(AccessibleWindow):
     """A program started in the session: its process, its output files and, once found, its window."""
 
     def __init__(self, session, proc, stdout_path, stderr_path):
@@ -137,86 +95,6 @@ class Program:
 
     def stop(self):
         stop_process(self.proc)
-
-    # ---- the window's accessible tree ----
-
-    def a11y_root(self):
-        """The program's application object on the accessibility bus, fresh (no cached states or names)."""
-        pyatspi = self.session.pyatspi()
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == self.proc.pid:
-                app.clearCache()
-                return app
-        raise E2EError(f"process {self.proc.pid} is not on the accessibility bus")
-
-    def nodes(self, role=None, name=None, showing_only=True):
-        """Accessible objects of the window, depth first, filtered by role name and name."""
-        pyatspi = self.session.pyatspi()
-        found = []
-
-        def walk(node):
-            states = node.getState()
-            if showing_only and not states.contains(pyatspi.STATE_SHOWING):
-                return
-            if (role is None or node.getRoleName() == role) and (name is None or node.name == name):
-                found.append(node)
-            for i in range(node.childCount):
-                child = node.getChildAtIndex(i)
-                if child is not None:
-                    walk(child)
-
-        walk(self.a11y_root())
-        return found
-
-    def node(self, role, name=None):
-        found = self.nodes(role, name)
-        if not found:
-            raise E2EError(f"no {role} {name or ''} is showing")
-        return found[0]
-
-    def focused_button(self):
-        """The name of the push button with the focus, or None."""
-        pyatspi = self.session.pyatspi()
-        for button in self.nodes("push button"):
-            if button.getState().contains(pyatspi.STATE_FOCUSED):
-                return button.name
-        return None
-
-    def editor(self):
-        """The enabled multi-line editor: its text (as Qt has it: Unicode, line breaks as \\n), caret, selection
-        (start, end) or None, and whether it has the focus."""
-        pyatspi = self.session.pyatspi()
-        for node in self.nodes("text"):
-            states = node.getState()
-            if states.contains(pyatspi.STATE_MULTI_LINE) and states.contains(pyatspi.STATE_ENABLED):
-                text = node.queryText()
-                selection = text.getSelection(0) if text.getNSelections() > 0 else None
-                if selection is not None and selection[0] == selection[1]:
-                    selection = None
-                return {
-                    "text": text.getText(0, -1),
-                    "caret": text.caretOffset,
-                    "selection": tuple(selection) if selection else None,
-                    "focused": states.contains(pyatspi.STATE_FOCUSED),
-                }
-        raise E2EError("no enabled multi-line editor is showing")
-
-    def list_box(self):
-        """The list: (item names in order, the name of the selected item or None, whether it has the focus)."""
-        pyatspi = self.session.pyatspi()
-        box = self.node("list")
-        items, selected = [], None
-        for i in range(box.childCount):
-            item = box.getChildAtIndex(i)
-            items.append(item.name)
-            if item.getState().contains(pyatspi.STATE_SELECTED):
-                selected = item.name
-        return items, selected, box.getState().contains(pyatspi.STATE_FOCUSED)
-
-    def labels(self):
-        return [label.name for label in self.nodes("label")]
 
     def check_no_sanitizer_report(self):
         report = [line for line in self.errors().splitlines()
@@ -366,7 +244,7 @@ class XSession:
 
     def autorepeat_on(self):
         """Switches the server's key auto-repeat on (what `xset r on` does) and says whether it is on."""
-        x11 = _x11()
+        x11 = x11_library()
         dpy = x11.XOpenDisplay(f":{self.display}".encode())
         if not dpy:
             raise E2EError("cannot open the display")
@@ -388,7 +266,7 @@ class XSession:
 
     def set_resources(self, text):
         """Sets the X resources that programs read at start-up (what `xrdb` does), e.g. "Xft.dpi:\t192\n"."""
-        x11 = _x11()
+        x11 = x11_library()
         x11.XDefaultRootWindow.restype = ctypes.c_ulong
         x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         x11.XInternAtom.restype = ctypes.c_ulong
@@ -408,7 +286,7 @@ class XSession:
 
     def window_icons(self, window):
         """The window's _NET_WM_ICON: a list of (width, height, pixels), pixels as ARGB integers row by row."""
-        x11 = _x11()
+        x11 = x11_library()
         x11.XInternAtom.restype = ctypes.c_ulong
         x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x11.XGetWindowProperty.argtypes = [
@@ -455,87 +333,6 @@ class XSession:
             import pyatspi  # noqa: PLC0415 - only once the session's buses are in the environment
             self._pyatspi = pyatspi
         return self._pyatspi
-
-
-class Runner:
-    """Runs named test functions, reports each, and ends the script with a summary line and exit code."""
-
-    def __init__(self, suite):
-        self.suite = suite
-        self.passed = 0
-        self.failed = 0
-
-    def run(self, name, fn, *args):
-        print(f"--- {name}", flush=True)
-        try:
-            fn(*args)
-        except Exception as e:  # noqa: BLE001 - every failure is reported, the next test still runs
-            self.failed += 1
-            if not isinstance(e, E2EError):  # a fault of the test itself: show where
-                traceback.print_exc(file=sys.stdout)
-            print(f"FAIL {name}: {type(e).__name__}: {e}", flush=True)
-        else:
-            self.passed += 1
-            print(f"ok   {name}", flush=True)
-
-    def finish(self):
-        print(f"{self.suite}: {self.passed} passed, {self.failed} failed", flush=True)
-        sys.exit(0 if self.failed == 0 and self.passed > 0 else 1)
-
-    def abort(self, error):
-        """The session itself could not be set up: no test could run."""
-        print(f"{self.suite}: cannot run: {type(error).__name__}: {error}", flush=True)
-        sys.exit(1)
-
-    def skip(self, reason):
-        """This machine cannot give the tests what they need; nothing was tested."""
-        print(f"{self.suite}: skipped: {reason}", flush=True)
-        sys.exit(77)
-
-
-def check_not_blank(path):
-    """Fails when the screenshot at path shows fewer than three colours: nothing was painted."""
-    colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True, text=True,
-                             timeout=60).stdout.strip()
-    if not colours.isdigit() or int(colours) < 3:
-        raise E2EError(f"screenshot {path} looks blank ({colours} colours)")
-    return path
-
-
-def run_suite(suite, tests, fixture, session_class=XSession):
-    """The whole of a test script: `python3 SCRIPT BINARY OUTPUT_FOLDER`. One session (by default an X session)
-    for all tests; each test gets `fixture(session, binary, folder, test_name)`, a context manager, and the
-    output folder. A session this machine cannot have ends the script with 77, CTest's skip."""
-    if len(sys.argv) != 3:
-        sys.exit(f"usage: {suite}.py BINARY OUTPUT_FOLDER")
-    binary, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    os.makedirs(out_dir, exist_ok=True)
-    runner = Runner(suite)
-    try:
-        with session_class() as session, tempfile.TemporaryDirectory(prefix=suite + ".") as folder:
-            check(session.autorepeat_on(), "the session's key auto-repeat cannot be switched on")
-
-            def run(test):
-                with fixture(session, binary, folder, test.__name__) as subject:
-                    test(subject, out_dir)
-
-            for test in tests:
-                runner.run(test.__name__, run, test)
-    except SessionUnavailable as e:
-        runner.skip(e)
-    except E2EError as e:
-        runner.abort(e)
-    runner.finish()
-
-
-def check(condition, message):
-    if not condition:
-        raise E2EError(message)
-
-
-def check_equal(actual, expected, what):
-    if actual != expected:
-        raise E2EError(f"{what}: expected {expected!r}, got {actual!r}")
 
 
 # SIGTERM (a CTest timeout, a user's kill) unwinds like an error, so close() still runs.

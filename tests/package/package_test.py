@@ -26,7 +26,9 @@ import xml.etree.ElementTree as ElementTree
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from xsession import E2EError, Runner, XSession, check, check_equal, wait_equal  # noqa: E402
+from checks import E2EError, check, check_equal, wait_equal  # noqa: E402
+from runner import Runner  # noqa: E402
+from xsession import XSession  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 ALPHABET = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя-"
