@@ -17,7 +17,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import SHIPPED_LAYOUTS  # noqa: E402
-from xsession import check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
+from checks import check, check_equal, wait_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 TITLE = "Набор текста пятью клавишами"
 START = "Текст:"

@@ -11,7 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import SHIPPED_LAYOUTS, TITLE, make_work_folder, read_layouts, spoken  # noqa: E402
-from xsession import E2EError, check, check_equal, run_suite, wait_equal, wait_for  # noqa: E402
+from checks import check, check_equal, wait_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
 
 STEP_MS = 1000  # the one-switch pace the test runs at: the default
 PHRASE = "мама мыла раму"
