@@ -4,6 +4,9 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QThread>
 #include <QSocketNotifier>
 #include <QApplication>
 #include <QDir>
@@ -293,8 +296,32 @@ void TQtPlatform::EndLoopOnSignals() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
+namespace {
+// The text on offer, which notes when another program takes a copy of it.
+class TOfferedText : public QMimeData {
+ public:
+  mutable bool taken = false;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    taken = true;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
+}  // namespace
+
 void TQtPlatform::LeaveOnClipboard(const std::string& utf8) {
-  QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Clipboard);
+  auto* offered = new TOfferedText;
+  offered->setText(QString::fromStdString(utf8));
+  QGuiApplication::clipboard()->setMimeData(offered, QClipboard::Clipboard);
+  // A manager that follows the standard asks for the text as the application goes (Qt answers it then).
+  // Many others copy what is offered as soon as they notice it: wait until one has, a little while at most.
+  QElapsedTimer waited;
+  waited.start();
+  while (!offered->taken && waited.elapsed() < kClipboardWait) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
 }
 
 TQtPlatform::~TQtPlatform() = default;

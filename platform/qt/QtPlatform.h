@@ -20,6 +20,7 @@ class TQtPlatform {
   // Puts `utf8` on the clipboard; when the application goes, Qt hands it to the desktop's clipboard
   // manager, so it outlives the program.
   void LeaveOnClipboard(const std::string& utf8);
+  static constexpr int kClipboardWait = 1500;  // ms at most for a clipboard manager to copy it
 
  private:
   struct Impl;
