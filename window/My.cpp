@@ -13,6 +13,7 @@
 #include "LayoutFile.h"
 #include "MyDescription.h"
 #include "TextReader.h"
+#include "Timeline.h"
 #include "Trie.h"
 
 TForm1* Form1 = nullptr;
@@ -114,15 +115,20 @@ void AddProblem(AnsiString& problems, const AnsiString& problem) {
 void TForm1::FormActivate(TObject* Sender) {
   // A working folder whose set.inf gives no keyboard at all borrows the installed one: without keys a
   // five-key user could not even close the window.
+  TimelineMark("activated");
   AnsiString layoutNote;
   std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote);
   keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
   KeyboardGroup = keyboard_.get();
+  TimelineMark("keyboard built");
   BuildAlphabet();
   LoadDictionary();
+  TimelineMark("dictionary there");
   TextFileRead text = LoadText(TEXT);
   TextEncoding = text.encoding;
+  TimelineMark("text read");
   Info->SetCaption(StatisticsText());
+  TimelineMark("Info filled");
 
   // What could not be used is said once, after everything that could be used is in place.
   AnsiString problems;

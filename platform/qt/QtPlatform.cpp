@@ -26,6 +26,7 @@
 #include "KeyAccessible.h"
 #include "KeyCodes.h"
 #include "QtPeers.h"
+#include "Timeline.h"
 #include "X11Keyboard.h"
 
 void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat);
@@ -216,10 +217,13 @@ struct TQtPlatform::Impl {
   // while the user already sees the keyboard, not before.
   void StartGamePads() {
     QTimer::singleShot(0, &app, [this] {
+      TimelineMark("game pads starting");
       pads = std::make_unique<TGamePads>([](int key, bool down, bool autoRepeat) {
         KeyEvent(key, VK_UNKNOWN, TShiftState{}, down, autoRepeat);
       });
-      if (!pads->Start()) {
+      bool started = pads->Start();
+      TimelineMark(kPadsStartedMark);
+      if (!started) {
         pads.reset();
         return;
       }
