@@ -19,16 +19,16 @@ int main(int argc, char** argv) {
     case SettingsOutcome::Error: std::fprintf(stderr, "fivekeys: %s\n", problem.c_str()); return 2;
     case SettingsOutcome::Run: break;
   }
+  // Started in a folder without its data files, the installed program reads the installed ones.
+  ChooseDataFolder(FIVEKEYS_DATA_DIR);
+  // The dictionary loads on a second core while the display is checked, Qt starts and the window is
+  // built; the window's start-up waits for it where it would have loaded it.
+  StartLoadingData();
   if (!CanOpenDisplay(problem)) {
     std::fprintf(stderr, "fivekeys: %s\n", problem.c_str());
     return 1;
   }
   ConfigureDoor(settings, Application->Door(), KeyByName("Space"));
-  // Started in a folder without its data files, the installed program reads the installed ones.
-  ChooseDataFolder(FIVEKEYS_DATA_DIR);
-  // The dictionary loads on a second core while Qt starts and the window is built; the window's
-  // start-up waits for it where it would have loaded it.
-  StartLoadingData();
   // Qt's own options (-platform, -display, …) are Qt's; the settings above never see them pass.
   TQtPlatform platform(argc, argv, settings.On("gamepad"));
   try {

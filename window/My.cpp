@@ -121,12 +121,14 @@ void TForm1::FormActivate(TObject* Sender) {
   keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
   KeyboardGroup = keyboard_.get();
   TimelineMark("keyboard built");
-  BuildAlphabet();
-  LoadDictionary();
-  TimelineMark("dictionary there");
   TextFileRead text = LoadText(TEXT);
   TextEncoding = text.encoding;
   TimelineMark("text read");
+  // The dictionary may still be loading on its own thread: the window waits for it only here, where
+  // its counts are needed.
+  BuildAlphabet();
+  LoadDictionary();
+  TimelineMark("dictionary there");
   Info->SetCaption(StatisticsText());
   TimelineMark("Info filled");
 
