@@ -1,7 +1,16 @@
 #include "ChildOutput.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
 #include <sstream>
 
 #include "ProcessStatus.h"
@@ -19,8 +28,49 @@ void PrintSamples(const TScreenProbe& probe) {
   std::fflush(stdout);
 }
 
-void PrintReady() {
-  std::printf("ready %lld %ld\n", static_cast<long long>(MonotonicNanoseconds()), StatusKilobytes("VmHWM"));
+namespace {
+struct MarkPassed {
+  const char* what;
+  std::int64_t at, cpu;
+  long faults;
+  pid_t thread;
+};
+MarkPassed Passed[64];
+std::atomic<int> PassedCount{0};
+
+// The dictionary loads on the one thread the program starts of its own; any other is Qt's or SDL's.
+const char* ThreadName(pid_t thread, const char* what) {
+  if (thread == getpid()) return "main";
+  return std::strncmp(what, "load", 4) == 0 ? "load" : "other";
+}
+}  // namespace
+
+// Called by the program's marks (Timeline.h), on whichever thread passes one.
+extern "C" void FivekeysTimelineMark(const char* what) {
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  int i = PassedCount.fetch_add(1);
+  if (i >= static_cast<int>(std::size(Passed))) return;
+  Passed[i] = {what, MonotonicNanoseconds(), cpu.tv_sec * 1000000000LL + cpu.tv_nsec,
+               usage.ru_minflt + usage.ru_majflt, static_cast<pid_t>(syscall(SYS_gettid))};
+}
+
+bool MarkPassed(const char* what) {
+  int count = std::min<int>(PassedCount.load(), static_cast<int>(std::size(Passed)));
+  for (int i = 0; i < count; ++i)
+    if (std::strcmp(Passed[i].what, what) == 0) return true;
+  return false;
+}
+
+void PrintReady(std::int64_t at, long peakKilobytes) {
+  int count = std::min<int>(PassedCount.load(), static_cast<int>(std::size(Passed)));
+  for (int i = 0; i < count; ++i)
+    std::printf("mark %lld %s %lld %ld %s\n", static_cast<long long>(Passed[i].at),
+                ThreadName(Passed[i].thread, Passed[i].what), static_cast<long long>(Passed[i].cpu),
+                Passed[i].faults, Passed[i].what);
+  std::printf("ready %lld %ld\n", static_cast<long long>(at), peakKilobytes);
   std::fflush(stdout);
 }
 
@@ -59,6 +109,17 @@ void ParseChildOutput(const std::string& out, std::int64_t started, Figures& f) 
       in >> ns >> kb;
       f.startMilliseconds.push_back((ns - started) / 1e6);
       f.peakMegabytes.push_back(kb / 1024.0);
+    } else if (tag == "mark") {
+      long long ns = 0, cpu = 0;
+      long faults = 0;
+      std::string thread, what;
+      in >> ns >> thread >> cpu >> faults;
+      std::getline(in >> std::ws, what);
+      auto m = std::find_if(f.marks.begin(), f.marks.end(), [&](const Figures::Mark& k) { return k.what == what; });
+      if (m == f.marks.end()) m = f.marks.insert(f.marks.end(), Figures::Mark{what, thread, {}, {}, {}});
+      m->at.push_back((ns - started) / 1e6);
+      m->cpu.push_back(cpu / 1e6);
+      m->faults.push_back(static_cast<double>(faults));
     } else if (tag == "failed") {
       int failed = 0;
       in >> failed;

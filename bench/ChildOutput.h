@@ -3,6 +3,7 @@
 //   sample <kind> <ns> <widgets> <pixels> [<class>=<widgets>=<pixels> ...]   one key event
 //   failed <0|1>                                                            after the key run
 //   ready <monotonic ns> <peak resident kB>                                 a start-up child, at its end
+//   mark <monotonic ns> <main|load|other> <thread CPU ns> <thread faults> <what>  a timeline mark passed
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,21 @@ struct Figures {
   std::map<std::string, std::vector<double>> pixels;
   std::map<std::string, std::map<std::string, long>> classes, classPixels;
   std::vector<double> startMilliseconds, peakMegabytes;
+  // The start-up's timeline marks, in the order first met: what, on which thread, and per start the
+  // milliseconds from the fork, the thread's CPU milliseconds and its page faults so far.
+  struct Mark {
+    std::string what, thread;
+    std::vector<double> at, cpu, faults;
+  };
+  std::vector<Mark> marks;
   int failures = 0;
 };
 
 // The child's side.
 void PrintSamples(const TScreenProbe& probe);
-void PrintReady();  // now, and this process's peak memory
+// The timeline's marks, and the moment the window was ready with the process's peak memory then.
+void PrintReady(std::int64_t at, long peakKilobytes);
+bool MarkPassed(const char* what);  // whether a timeline mark of exactly that name was passed
 
 // The parent's side: adds one child's output to `f`; `started` is when the child was forked.
 void ParseChildOutput(const std::string& out, std::int64_t started, Figures& f);

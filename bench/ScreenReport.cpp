@@ -65,22 +65,43 @@ void ReportPainting(const Figures& program, const Figures& bare) {
   }
 }
 
-void ReportStartUp(const Figures& program, const Figures& bare) {
+void ReportStartUp(const char* name, const Figures& program, const Figures& bare) {
   if (program.startMilliseconds.empty() || bare.startMilliseconds.empty()) return;
   double ps = Percentile(program.startMilliseconds, 0.5), bs = Percentile(bare.startMilliseconds, 0.5);
   double pm = Percentile(program.peakMegabytes, 0.5), bm = Percentile(bare.peakMegabytes, 0.5);
-  std::printf("\n| Start-up, n = %zu | fivekeys | bare | ratio |\n|---|---|---|---|\n",
+  std::printf("\n| Start-up, %s, n = %zu | fivekeys | bare | ratio |\n|---|---|---|---|\n", name,
               program.startMilliseconds.size());
   std::printf("| to the window shown (fivekeys: Info filled), median ms | %.1f | %.1f | %.2f |\n", ps, bs,
               ps / bs);
   std::printf("| peak resident memory there, median MiB | %.1f | %.1f | %.2f |\n", pm, bm, pm / bm);
 }
+
+// The marks a start-up passed, in the order of their median times: when, and what the thread that
+// passed it had used of the CPU and how many page faults it had taken by then.
+void ReportTimeline(const char* name, const Figures& f) {
+  if (f.marks.empty()) return;
+  std::vector<const Figures::Mark*> marks;
+  for (const Figures::Mark& m : f.marks) marks.push_back(&m);
+  std::stable_sort(marks.begin(), marks.end(), [](const Figures::Mark* a, const Figures::Mark* b) {
+    return Percentile(a->at, 0.5) < Percentile(b->at, 0.5);
+  });
+  std::printf("\n| Timeline, %s, medians of %zu starts | thread | ms from the fork | its CPU ms | its page faults |\n",
+              name, f.startMilliseconds.size());
+  std::printf("|---|---|---|---|---|\n");
+  for (const Figures::Mark* m : marks)
+    std::printf("| %s | %s | %.1f | %.1f | %.0f |\n", m->what.c_str(), m->thread.c_str(), Percentile(m->at, 0.5),
+                Percentile(m->cpu, 0.5), Percentile(m->faults, 0.5));
+}
 }  // namespace
 
-void Report(const Figures& program, const Figures& bare) {
+void Report(const Figures& program, const Figures& bare, const Figures* padsOff) {
   ReportKeys(program, bare);
   ReportPainting(program, bare);
-  ReportStartUp(program, bare);
+  ReportStartUp("game pads on", program, bare);
+  if (padsOff) ReportStartUp("game pads off", *padsOff, bare);
+  ReportTimeline("fivekeys, game pads on", program);
+  if (padsOff) ReportTimeline("fivekeys, game pads off", *padsOff);
+  ReportTimeline("bare", bare);
   if (program.failures + bare.failures > 0)
     std::printf("\nruns that lost a key: fivekeys %d, bare %d\n", program.failures, bare.failures);
 }

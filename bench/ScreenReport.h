@@ -4,4 +4,5 @@
 
 #include "ChildOutput.h"
 
-void Report(const Figures& program, const Figures& bare);
+// `padsOff`, when given, is the program's start-ups with the game pads off, beside those with them on.
+void Report(const Figures& program, const Figures& bare, const Figures* padsOff = nullptr);

@@ -4,11 +4,14 @@
 // what a child says and how it is read is ChildOutput.h, the tables ScreenReport.h.
 //
 //   screen_bench [--rounds R] [--presses P] [--starts S] [--text-mb N] [--full-dictionary]
+//                [--one-word-dictionary]
 //
 // Each round runs both windows once, in turns, for P Enter presses each (typing, erasing, choosing from
-// the word list, with the arrow presses that reach those keys); each start-up is a fresh process whose
-// time runs from its fork to the window shown with Info filled (the bare one: shown). The figures are
-// medians and percentiles of all rounds and their ratios; absolute times mean little on a shared machine.
+// the word list, with the arrow presses that reach those keys); the program runs with its game pads on,
+// as it starts by default. Each start-up is a fresh process whose time runs from its fork to the window
+// shown with Info filled (the bare one: shown); the program starts with game pads on and off, in turns
+// with the bare window. The figures are medians and percentiles of all rounds and their ratios; absolute
+// times mean little on a shared machine. A start-up also notes the timeline's marks (Timeline.h).
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QScreen>
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,8 +39,10 @@
 #include "My.h"
 #include "QtPlatform.h"
 #include "ScreenProbe.h"
+#include "ProcessStatus.h"
 #include "ScreenReport.h"
 #include "StdCtrls.h"
+#include "Timeline.h"
 #include "Trie.h"
 #include "XServer.h"
 
@@ -50,27 +56,47 @@ bool Exposed(QWidget* window) {
   return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
 }
 
-// Says when the loop first sleeps with the window shown and ready, and ends the process there.
-void ReportStartWhen(std::function<bool()> ready) {
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [ready] {
-    if (!ready()) return;
-    PrintReady();
+// Says when the loop first sleeps with the window shown and ready, and ends the process there; with
+// game pads, once they have started too, so that the timeline shows their start wherever it falls.
+void ReportStartWhen(std::function<bool()> ready, bool pads = false) {
+  struct Ready {
+    std::int64_t at = 0;
+    long peakKilobytes = 0;
+  };
+  auto seen = std::make_shared<Ready>();
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [=] {
+    if (seen->at == 0) {
+      if (!ready()) return;
+      TimelineMark("ready: the loop's first sleep with Info filled");
+      seen->at = MonotonicNanoseconds();
+      seen->peakKilobytes = StatusKilobytes("VmHWM");
+    }
+    if (pads && !MarkPassed(kPadsStartedMark)) return;
+    PrintReady(seen->at, seen->peakKilobytes);
     std::_Exit(0);
   });
 }
 
-int RunProgram(int argc, char** argv, bool keys, int presses) {
-  StartLoadingData();  // as the program's main does
-  TQtPlatform platform(argc, argv);
+// As the program's main does, from the data folder on.
+int RunProgram(int argc, char** argv, bool keys, int presses, bool pads) {
+  TimelineMark("main");
+  StartLoadingData();
+  TimelineMark("the load started");
+  std::string problem;
+  if (!CanOpenDisplay(problem)) return 1;
+  TimelineMark("display checked");
+  TQtPlatform platform(argc, argv, pads);
+  TimelineMark("Qt started");
   Application->Initialize();
   Application->CreateForm(Form1);
+  TimelineMark("window built");
   AnsiString before = Form1->Info->Caption();
   auto ready = [before] {
     QWidget* window = QApplication::activeWindow();
     return Exposed(window) && Form1->Info->Caption() != before;
   };
   if (!keys) {
-    ReportStartWhen(ready);
+    ReportStartWhen(ready, pads);
     Application->Run();
     return 1;
   }
@@ -82,15 +108,18 @@ int RunProgram(int argc, char** argv, bool keys, int presses) {
 }
 
 int RunBare(int argc, char** argv, bool keys, int presses) {
+  TimelineMark("main");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
   QApplication::setStyle("windows");
+  TimelineMark("Qt started");
   int dpi = static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
   TBareWindow bare(ReadLayoutFile("set.inf", 10000, 10000), dpi);
   if (keys) {
     bare.LoadText("text.txt");
     bare.LoadWords("dictionary.txt");
   }
+  TimelineMark("window built");
   bare.Window()->show();
   bare.Window()->activateWindow();
   QWidget* window = bare.Window();
@@ -110,7 +139,7 @@ int RunBare(int argc, char** argv, bool keys, int presses) {
 struct Options {
   int rounds = 5, presses = 100, starts = 10;
   double textMegabytes = 0;
-  bool fullDictionary = false;
+  bool fullDictionary = false, oneWordDictionary = false;
 };
 
 // Runs this program as a child in `folder` and returns its standard output.
@@ -178,6 +207,8 @@ int RunParent(const Options& o) {
     fs::copy_file(FIVEKEYS_DATA_DIR "/text.txt", folder / "text.txt");
   if (o.fullDictionary)
     MakeFullDictionary(folder / "dictionary.txt");
+  else if (o.oneWordDictionary)
+    std::ofstream(folder / "dictionary.txt") << "\xEF\xE5\xF0\xE2\xFB\xE9\n";  // "первый"
   else
     fs::create_symlink(FIVEKEYS_DATA_DIR "/dictionary.txt", folder / "dictionary.txt");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -193,7 +224,7 @@ int RunParent(const Options& o) {
                  std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()).c_str());
     return 1;
   }
-  Figures program, bare;
+  Figures program, padsOff, bare;
   std::int64_t startTime = 0;
   std::string presses = std::to_string(o.presses);
   for (int r = 0; r < o.rounds; ++r)
@@ -204,16 +235,18 @@ int RunParent(const Options& o) {
       std::string out = RunChild(folder, {"--child", "keys", window, presses}, startTime);
       ParseChildOutput(out, startTime, isProgram ? program : bare);
     }
+  // Each window starts first, second and third in turn.
+  const char* const windows[] = {"fivekeys", "fivekeys-no-pads", "bare"};
+  Figures* figures[] = {&program, &padsOff, &bare};
   for (int s = 0; s < o.starts; ++s)
-    for (int turn = 0; turn < 2; ++turn) {
-      bool isProgram = (turn == 0) == (s % 2 == 0);
-      const char* window = isProgram ? "fivekeys" : "bare";
-      std::string out = RunChild(folder, {"--child", "start", window, "0"}, startTime);
-      ParseChildOutput(out, startTime, isProgram ? program : bare);
+    for (int turn = 0; turn < 3; ++turn) {
+      int w = (turn + s) % 3;
+      std::string out = RunChild(folder, {"--child", "start", windows[w], "0"}, startTime);
+      ParseChildOutput(out, startTime, *figures[w]);
     }
   StopXvfb();
   fs::remove_all(folder);
-  Report(program, bare);
+  Report(program, bare, &padsOff);
   return program.failures + bare.failures > 0 ? 1 : 0;
 }
 
@@ -227,6 +260,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--starts") o.starts = static_cast<int>(next());
     else if (a == "--text-mb") o.textMegabytes = next();
     else if (a == "--full-dictionary") o.fullDictionary = true;
+    else if (a == "--one-word-dictionary") o.oneWordDictionary = true;
   }
   return o;
 }
@@ -238,8 +272,8 @@ int main(int argc, char** argv) {
     bool keys = std::strcmp(argv[2], "keys") == 0;
     int presses = std::atoi(argv[4]);
     int childArgc = 1;
-    return std::strcmp(argv[3], "bare") == 0 ? RunBare(childArgc, argv, keys, presses)
-                                              : RunProgram(childArgc, argv, keys, presses);
+    if (std::strcmp(argv[3], "bare") == 0) return RunBare(childArgc, argv, keys, presses);
+    return RunProgram(childArgc, argv, keys, presses, std::strcmp(argv[3], "fivekeys-no-pads") != 0);
   }
   int status = RunParent(ParseOptions(argc, argv));
   StopXvfb();

@@ -12,6 +12,7 @@
 
 #include "Alphabet.h"
 #include "TextReader.h"
+#include "Timeline.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -233,6 +234,7 @@ bool AddWord(const char* word) {
 
 namespace {
 void Load(const char* path) {
+  TimelineMark("load: begins");
   TTextReader reader(path);
   AdviseLargePages(std::begin(NodePool), std::end(NodePool));
   AdviseLargePages(std::begin(LinkPool), std::end(LinkPool));
@@ -249,6 +251,7 @@ void Load(const char* path) {
   DictionaryUnmappedLine = reader.FirstUnmappedLine();
   ReleaseUnusedTail(&NodePool[NodeCount], std::end(NodePool));
   ReleaseUnusedTail(&LinkPool[NodeCount], std::end(LinkPool));
+  TimelineMark("load: ends");
 }
 
 // A load started by StartLoadingDictionary, until LoadDictionary or ClearDictionary waits for it.

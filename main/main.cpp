@@ -22,12 +22,8 @@ int main(int argc, char** argv) {
     case SettingsOutcome::Error: std::fprintf(stderr, "fivekeys: %s\n", problem.c_str()); return 2;
     case SettingsOutcome::Run: break;
   }
-  if (!CanOpenDisplay(problem)) {
-    std::fprintf(stderr, "fivekeys: %s\n", problem.c_str());
-    return 1;
-  }
   ConfigureDoor(settings, Application->Door(), KeyByName("Space"));
-  // The save file is named from the folder the program was started in, before it may move to its data.
+  // The save file is named from the folder the program was started in, before it moves to its data.
   std::string save = settings.Text("save");
   if (save == "auto") {
     save = AutoSavePlace(problem);
@@ -39,9 +35,13 @@ int main(int argc, char** argv) {
   if (!save.empty()) std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes a write fail, not the program
   // Started in a folder without its data files, the installed program reads the installed ones.
   ChooseDataFolder(FIVEKEYS_DATA_DIR);
-  // The dictionary loads on a second core while Qt starts and the window is built; the window's
-  // start-up waits for it where it would have loaded it.
+  // The dictionary loads on a second core while the display is checked, Qt starts and the window is
+  // built; the window's start-up waits for it where it needs its counts.
   StartLoadingData();
+  if (!CanOpenDisplay(problem)) {
+    std::fprintf(stderr, "fivekeys: %s\n", problem.c_str());
+    return 1;
+  }
   TQtPlatform platform(argc, argv, settings.On("gamepad"));
   if (!save.empty() || print || clipboard) platform.EndLoopOnSignals();
   try {

@@ -19,6 +19,7 @@
 #include "Scanning.h"
 #include "TextReader.h"
 #include "TextSaver.h"
+#include "Timeline.h"
 #include "Timer.h"
 #include "Trie.h"
 
@@ -122,14 +123,14 @@ void AddProblem(AnsiString& problems, const AnsiString& problem) {
 }  // namespace
 
 void TForm1::FormActivate(TObject* Sender) {
+  TimelineMark("activated");
   // A working folder whose set.inf gives no keyboard at all borrows the installed one: without keys a
   // five-key user could not even close the window.
   AnsiString layoutNote;
   std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote);
   keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
   KeyboardGroup = keyboard_.get();
-  BuildAlphabet();
-  LoadDictionary();
+  TimelineMark("keyboard built");
   // A kept text goes on where it was left; leftovers of a write that was cut short go.
   std::string textFile = "text.txt";
   if (!Keep.save.empty()) {
@@ -145,7 +146,14 @@ void TForm1::FormActivate(TObject* Sender) {
     saveTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SaveDue));
     TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
   }
+  TimelineMark("text read");
+  // The dictionary may still be loading on its own thread: the window waits for it only here, where
+  // its counts are needed.
+  BuildAlphabet();
+  LoadDictionary();
+  TimelineMark("dictionary there");
   Info->SetCaption(StatisticsText());
+  TimelineMark("Info filled");
   StartScanning();
 
   // What could not be used is said once, after everything that could be used is in place.

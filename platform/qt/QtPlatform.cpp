@@ -2,6 +2,7 @@
 // does no navigation of its own, and turns it, and pointer presses, into calls of the form's door.
 #include "QtPlatform.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@
 #include "KeyAccessible.h"
 #include "KeyCodes.h"
 #include "QtPeers.h"
+#include "Timeline.h"
 #include "Timer.h"
 #include "X11Keyboard.h"
 
@@ -242,24 +244,36 @@ struct TQtPlatform::Impl {
   TQtBackend backend;
   TFocusAnnouncer announcer;  // before any widget exists, so that no event of ours reaches the bridge unfiltered
 
-  // Game pads start once the event loop runs, after the window is up: their devices are looked for
-  // while the user already sees the keyboard, not before.
+  // Game pads start after the window is up: their devices are looked for while the user already sees
+  // the keyboard, not before. The loop's first run comes before the window is active and filled, so
+  // they wait for its first sleep with an active window (SDL's start takes tens of milliseconds of the
+  // clock); a pad's presses reach no inactive window anyway.
   void StartGamePads() {
-    QTimer::singleShot(0, &app, [this] {
-      pads = std::make_unique<TGamePads>([](int key, bool down, bool autoRepeat) {
-        KeyEvent(key, VK_UNKNOWN, TShiftState{}, down, autoRepeat);
-      });
-      if (!pads->Start()) {
-        pads.reset();
-        return;
-      }
-      padTimer.setTimerType(Qt::PreciseTimer);
-      QObject::connect(&padTimer, &QTimer::timeout, [this] {
-        pads->Poll(Now(), QApplication::activeWindow() != nullptr);
-      });
-      padTimer.start(kPadPollEvery);
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    padsWaiting = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &app, [this] {
+      if (!QApplication::activeWindow()) return;
+      QObject::disconnect(padsWaiting);
+      QTimer::singleShot(0, &app, [this] { StartGamePadsNow(); });
     });
   }
+  void StartGamePadsNow() {
+    TimelineMark("game pads starting");
+    pads = std::make_unique<TGamePads>([](int key, bool down, bool autoRepeat) {
+      KeyEvent(key, VK_UNKNOWN, TShiftState{}, down, autoRepeat);
+    });
+    bool started = pads->Start();
+    TimelineMark(kPadsStartedMark);
+    if (!started) {
+      pads.reset();
+      return;
+    }
+    padTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&padTimer, &QTimer::timeout, [this] {
+      pads->Poll(Now(), QApplication::activeWindow() != nullptr);
+    });
+    padTimer.start(kPadPollEvery);
+  }
+  QMetaObject::Connection padsWaiting;
   static constexpr int kPadPollEvery = 10;  // ms: well under a press's length, well over its cost
   std::unique_ptr<TGamePads> pads;
   QTimer padTimer;
