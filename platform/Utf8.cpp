@@ -27,6 +27,32 @@ Lead LeadOf(unsigned char b) {
 
 using CodeByte = std::pair<char32_t, unsigned char>;
 
+// Every byte's character, built once through the C library's converter; U+FFFD where the code page
+// leaves a byte unassigned.
+std::array<char32_t, 256> BuildCodes() {
+  std::array<char32_t, 256> codes{};
+  codes.fill(U'\uFFFD');
+  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return codes;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[8] = {};
+    char* inPtr = &in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || outLeft != 4) continue;
+    codes[static_cast<std::size_t>(b)] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+  }
+  iconv_close(cd);
+  return codes;
+}
+
+const std::array<char32_t, 256>& Codes() {
+  static const std::array<char32_t, 256> codes = BuildCodes();
+  return codes;
+}
+
 // The code page's upper half, sorted by character; a byte the code page leaves unassigned is left out.
 struct UpperHalf {
   std::array<CodeByte, 128> pairs{};
@@ -35,20 +61,10 @@ struct UpperHalf {
 
 UpperHalf BuildUpperHalf() {
   UpperHalf table;
-  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
-  for (int b = 0x80; b < 0x100; ++b) {
-    char in = static_cast<char>(b);
-    unsigned char out[8] = {};
-    char* inPtr = &in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || outLeft != 4) continue;
-    char32_t code = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-    table.pairs[static_cast<std::size_t>(table.count++)] = {code, static_cast<unsigned char>(b)};
-  }
-  iconv_close(cd);
+  for (int b = 0x80; b < 0x100; ++b)
+    if (Codes()[static_cast<std::size_t>(b)] != U'\uFFFD')
+      table.pairs[static_cast<std::size_t>(table.count++)] = {Codes()[static_cast<std::size_t>(b)],
+                                                              static_cast<unsigned char>(b)};
   std::sort(table.pairs.begin(), table.pairs.begin() + table.count);
   return table;
 }
@@ -69,6 +85,8 @@ Utf8Char DecodeUtf8(const unsigned char* bytes, std::size_t size) {
   }
   return {lead.length, code};
 }
+
+char32_t Cp1251Code(unsigned char byte) { return Codes()[byte]; }
 
 int Cp1251Byte(char32_t code) {
   if (code < 0x80) return static_cast<int>(code);

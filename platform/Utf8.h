@@ -13,6 +13,8 @@ struct Utf8Char {
 };
 Utf8Char DecodeUtf8(const unsigned char* bytes, std::size_t size);
 
+// The character of a code page 1251 byte; U+FFFD for a byte the code page leaves unassigned.
+char32_t Cp1251Code(unsigned char byte);
 // The code page 1251 byte of a character, or -1 when the code page has none.
 int Cp1251Byte(char32_t code);
 

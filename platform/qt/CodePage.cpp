@@ -1,29 +1,17 @@
 #include "CodePage.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
 
+#include "Utf8.h"
+
 namespace {
-// Built once through the C library's converter; a byte the code page leaves unassigned shows as U+FFFD.
+// Every byte's character as one UTF-16 unit (code page 1251 has nothing beyond the BMP); an unassigned
+// byte shows as U+FFFD.
 std::array<char16_t, 256> BuildTable() {
   std::array<char16_t, 256> table{};
-  iconv_t cd = iconv_open("UTF-16LE", "CP1251");
-  for (int b = 0; b < 256; ++b) {
-    table[b] = u'\uFFFD';
-    if (cd == reinterpret_cast<iconv_t>(-1)) continue;
-    char in = static_cast<char>(b);
-    unsigned char out[4] = {};
-    char* inPtr = &in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && outLeft == 2)
-      table[b] = static_cast<char16_t>(out[0] | (out[1] << 8));
-  }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(Cp1251Code(static_cast<unsigned char>(b)));
   return table;
 }
 

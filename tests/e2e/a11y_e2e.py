@@ -157,8 +157,9 @@ def start(session, binary, folder, name):
 
 def test_a_reader_follows_every_press(r, out_dir):
     hidden_at_start = {path for path, showing in r.keys.items() if not showing}
-    check(len(hidden_at_start) == 40 and len(r.keys) == 80, f"keys shown / all: {len(r.keys) - len(hidden_at_start)}"
-          f" / {len(r.keys)}")
+    sizes = [len(layout.cells) for layout in r.layouts]  # every layout's keys; the first is shown
+    check((len(r.keys) - len(hidden_at_start), len(r.keys)) == (sizes[0], sum(sizes)),
+          f"keys shown / all: {len(r.keys) - len(hidden_at_start)} / {len(r.keys)}, not {sizes[0]} / {sum(sizes)}")
 
     # A phrase, a wrong letter erased.
     for letter in "ма":

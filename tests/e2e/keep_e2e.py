@@ -66,6 +66,7 @@ def test_a_kill_at_any_moment_leaves_a_whole_text(s, out_dir):
         program.proc.wait()
         typing.kill()
         typing.wait()
+        s.x.xdotool("keyup", "Return")  # killed between a press and its release, the key would stay down
         kills += 1
         text = s.kept_text() if os.path.exists(s.kept) else START + "\n"
         body = text.replace("\r", "")
