@@ -51,6 +51,7 @@ class GamePadTest : public ::testing::Test {
 };
 
 TEST_F(GamePadTest, ButtonsAndTheDPadArePadKeys) {
+  EXPECT_TRUE(pads.HasDevices());
   Button(SDL_CONTROLLER_BUTTON_A, true);
   Poll(10);
   Button(SDL_CONTROLLER_BUTTON_A, false);
@@ -121,6 +122,7 @@ TEST_F(GamePadTest, OnlyTheActiveWindowTakesInputAndAPulledPadLetsGo) {
   EXPECT_EQ(Take(), (std::vector<Heard>{{kPadUp, false, false}})) << "pulled out while held";
   Poll(2000);
   EXPECT_EQ(Take(), std::vector<Heard>{}) << "and it repeats no more";
+  EXPECT_FALSE(pads.HasDevices()) << "the loop may sleep again";
 }
 
 }  // namespace

@@ -270,11 +270,15 @@ struct TQtPlatform::Impl {
     padTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&padTimer, &QTimer::timeout, [this] {
       pads->Poll(Now(), QApplication::activeWindow() != nullptr);
+      padTimer.setInterval(pads->HasDevices() ? kPadPollEvery : kPadLookEvery);
     });
     padTimer.start(kPadPollEvery);
   }
   QMetaObject::Connection padsWaiting;
-  static constexpr int kPadPollEvery = 10;  // ms: well under a press's length, well over its cost
+  // With a device, every 10 ms: well under a press's length, well over its cost. Without one the loop
+  // only looks for a device plugged in, four times a second, and otherwise sleeps as a window should.
+  static constexpr int kPadPollEvery = 10;
+  static constexpr int kPadLookEvery = 250;
   std::unique_ptr<TGamePads> pads;
   QTimer padTimer;
 };

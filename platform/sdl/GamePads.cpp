@@ -69,6 +69,8 @@ bool TGamePads::Start() {
   return state_->started;
 }
 
+bool TGamePads::HasDevices() const { return !state_->controllers.empty() || !state_->joysticks.empty(); }
+
 void TGamePads::Poll(Clock now, bool active) {
   if (!state_->started) return;
   State& s = *state_;

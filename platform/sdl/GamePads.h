@@ -38,6 +38,8 @@ class TGamePads {
   // Reads what the devices did since the last call. Only an active window takes it: while `active` is
   // false, presses are dropped and whatever was held is let go without a word.
   void Poll(Clock now, bool active);
+  // Whether a device is plugged in: without one, Poll is only looking for one.
+  bool HasDevices() const;
 
  private:
   struct State;
