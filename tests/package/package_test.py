@@ -218,8 +218,13 @@ def test_lintian_finds_no_error_or_warning(p):
     check(not re.search(r"unused-override|mismatched-override", result.stdout),
           f"an override in the package matches nothing:\n{result.stdout}")
     overridden = {m.group(1) for m in re.finditer(r"^O: fivekeys.*: national-encoding \[(.+)\]$", result.stdout, re.M)}
+    # The override may hide data files only. Not every data file is among them: lintian takes a layouts file
+    # whose "…" (byte 0x85, NEL in Latin-1) ends lines for no text at all, so only the others are named.
     data = {n for n in expected_files() if n.startswith("usr/share/fivekeys/")}
-    check_equal(overridden, data, "the data files lintian finds in code page 1251 (overridden)")
+    check(overridden and overridden <= data,
+          f"the files lintian finds in code page 1251 (overridden) are not all data files: {sorted(overridden - data)}")
+    words = {n for n in data if n.endswith(("dictionary.txt", "text.txt"))}
+    check_equal(overridden & words, words, "the dictionaries and texts lintian finds in code page 1251 (overridden)")
     check(result.returncode == 0, f"lintian ended with exit code {result.returncode}:\n{result.stderr}")
 
 
