@@ -1,6 +1,7 @@
 // The typing-cost tool: hand-counted costs on the shipped 11-column grid, the folded text, the fast
-// search's agreement with the full search, the bad-input matrix of the command, and the replay of the
-// cheapest presses through the real program, which must type exactly the text.
+// search's agreement with the full search (for the five keys and for scanning), the bad-input matrix of
+// the command, and the replay of the cheapest presses, and of the cheapest scan steps with two switches,
+// through the real program, which must type exactly the text.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -48,10 +49,10 @@ class CostTest : public ::testing::Test {
     ClearDictionary();
     LoadDictionary(dir.Write("dictionary.txt", Ansi(utf8Words)).c_str());
   }
-  Measured Measure(const KeyboardGraph& k, const std::string& utf8Text) {
+  Measured Measure(const KeyboardGraph& k, const std::string& utf8Text, PressPrice price = {}) {
     WordListIndex list;
-    CostRun letters = TypingCost(k, nullptr).Run(Ansi(utf8Text), false);
-    CostRun withList = TypingCost(k, &list).Run(Ansi(utf8Text), true);
+    CostRun letters = TypingCost(k, nullptr, price).Run(Ansi(utf8Text), false);
+    CostRun withList = TypingCost(k, &list, price).Run(Ansi(utf8Text), true);
     return Measured{letters.presses, withList.presses, withList.words, withList.wordsFromList};
   }
 
@@ -94,6 +95,33 @@ TEST_F(CostTest, HandCountedCostsOnTheShippedGrid) {
   }
 }
 
+// Counted by hand for scanning on the same grid: every key from the top row, its row's number of nexts,
+// select, its column's number of nexts, select; the list after "СЛОВА": one next per item above, select.
+const HandCase kScanCases[] = {
+    {kExampleKeys, "", "аб ", 11, 11, 0, "а (0,0): 2; б (0,1): 3; space (3,1): 3+1+2 = 6"},
+    {kExampleKeys, "", "я ", 20, 20, 0, "я (2,10): 2+10+2 = 14, the far end of a row; space 6"},
+    {kExampleKeys, "привет\n", "привет ", 56, 25, 1,
+     "п (1,5): 8; СЛОВА (3,5): 10 and select on item 0: 11; space 6. Letter by letter р 9, и 11, в 4, е 7, т 11"},
+    {kExampleKeys, "привет\nпри\n", "привет ", 56, 26, 1, "привет is item 1 under п: one next more"},
+    {kExampleKeys, "", "Да ", 28, 28, 0,
+     "Прописные (3,2): 7; Д (0,4) from the capitals' top row: 6; Строчные (3,2): 7; а 2; space 6"},
+    {"абвгдеёжзийклмнопрстуфхцчшщъыьэюя- а", "", "- а ", 19, 19, 0,
+     "no cursor to stay near: hyphen (3,0) 5, space (3,1) 6, а (0,0) 2, space 6; the repeated а is dearer"},
+};
+
+TEST_F(CostTest, HandCountedScanStepsOnTheShippedGrid) {
+  for (PressPrice::Way way : {PressPrice::Way::ScanTwo, PressPrice::Way::ScanOne})
+    for (const HandCase& c : kScanCases) {
+      SCOPED_TRACE(std::string(c.why) + (way == PressPrice::Way::ScanOne ? " (one switch)" : " (two switches)"));
+      KeyboardGraph k = Keyboard(TwoLayouts(c.keys));
+      Dictionary(c.dictionary);
+      Measured m = Measure(k, c.text, PressPrice{way});
+      EXPECT_EQ(m.letters, c.letters);
+      EXPECT_EQ(m.withList, c.withList);
+      EXPECT_EQ(m.fromList, c.fromList);
+    }
+}
+
 TEST_F(CostTest, GraphReadsTheProgramsKeyboard) {
   KeyboardGraph k = Keyboard(TwoLayouts(kExampleKeys));
   const LayoutGraph& g = k.layouts[0];
@@ -101,6 +129,9 @@ TEST_F(CostTest, GraphReadsTheProgramsKeyboard) {
   EXPECT_EQ(g.switchKey[1], 35);
   EXPECT_EQ(g.Dist(39, 33), 1) << "Right on the last key, ВЫХОД at (3,6), reaches its row's start";
   EXPECT_EQ(g.Dist(0, 39), 2) << "up from the first key wraps to the last row, left from there onto the last key";
+  EXPECT_EQ(g.scanRow[39], 3);
+  EXPECT_EQ(g.scanKey[39], 6) << "the exit key, drawn over the row's last cells, is its seventh key";
+  EXPECT_EQ(g.scanRow[21] * 100 + g.scanKey[21], 110) << "ф at (1,10)";
 }
 
 TEST_F(CostTest, FoldKeepsWordsOfLettersAndInnerHyphens) {
@@ -126,12 +157,14 @@ TEST_F(CostTest, FastSearchCountAgreesWithTheFullCount) {
   for (const char* keys : {kExampleKeys, "о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", "ъ-ёабвгдежзийклмнопрстуфхцчшщыьэюя "})
     for (int cols : {5, 11}) {
       KeyboardGraph k = Keyboard(TwoLayouts(keys, cols));
-      for (bool useList : {false, true}) {
-        SCOPED_TRACE(std::string(keys) + " / " + std::to_string(cols) + (useList ? " with the list" : ""));
-        long long full = TypingCost(k, useList ? &list : nullptr).Run(text, false).presses;
-        FoldedCost fast(text, list);
-        EXPECT_EQ(fast.Presses(k.layouts[0], useList), full);
-      }
+      for (bool useList : {false, true})
+        for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}}) {
+          SCOPED_TRACE(std::string(keys) + " / " + std::to_string(cols) + (useList ? " with the list" : "") +
+                       (price.Scans() ? ", scanning" : ""));
+          long long full = TypingCost(k, useList ? &list : nullptr, price).Run(text, false).presses;
+          FoldedCost fast(text, list, price);
+          EXPECT_EQ(fast.Presses(k.layouts[0], useList), full);
+        }
     }
 }
 
@@ -302,6 +335,8 @@ TEST_F(CostTest, BadInputIsAClearMessageAndAnExitCode) {
       {{"--frobnicate", "@good.inf", "@dict.txt", "@text.txt"}, 2, "--frobnicate", "an unknown option"},
       {{"--top", "many", "@good.inf", "@dict.txt", "@text.txt"}, 2, "many", "a number that is not one"},
       {{"--top"}, 2, "--top", "an option without its value"},
+      {{"--scan=three", "@good.inf", "@dict.txt", "@text.txt"}, 2, "three", "a way of scanning there is not"},
+      {{"--optimize", "--with", "@good.inf", "@dict.txt", "@text.txt"}, 1, "good.inf", "--with a file of two layouts"},
       {{"--choose", "--words", "@w.txt", "@dict.txt", "@text.txt"}, 2, "--out", "a choice with nowhere to write the layouts"},
       {{"--choose", "--every", "2", "--out", "@o.inf", "--words", "@w.txt", "@noletters.txt", "@fifty.txt"}, 1, "noletters.txt",
        "candidates without one lower-case Russian word"},
@@ -357,6 +392,11 @@ TEST_F(CostTest, SearchWritesAUsableLayoutsFile) {
 
 // ---- Replay through the real program ----
 
+// The switches the scanning replay presses at the door: the door's numbers of Space and Return.
+constexpr int kNextSwitch = 0x20, kSelectSwitch = 0x01000004;
+
+// The cheapest presses of the five keys, or the cheapest scan steps with two switches, played into the
+// real window through its input door: the text must come out exactly, the count must be the presses.
 class CostReplayTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -364,9 +404,9 @@ class CostReplayTest : public ProgramTest {
     BuildAlphabet();  // the layouts files are written in capitals before anything else runs
   }
 
-  // The tool's cheapest presses for `text` (UTF-8), as key codes.
+  // The tool's cheapest presses for `text` (UTF-8), as key codes (kScanNext, kScanSelect when scanning).
   std::vector<WORD> CheapestPresses(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
-                                    long long& cost) {
+                                    const PressPrice& price, long long& cost) {
     BuildAlphabet();
     TempDir tool;
     std::string error;
@@ -375,29 +415,50 @@ class CostReplayTest : public ProgramTest {
     ClearDictionary();
     LoadDictionary(tool.Write("dictionary.txt", Ansi(dictionary)).c_str());
     WordListIndex list;
-    TypingCost typing(k, &list);
+    TypingCost typing(k, &list, price);
     CostRun run = typing.Run(Ansi(text), true);
     cost = run.presses;
     EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
     std::vector<WORD> presses;
-    WalkPresses(k, typing.Start(), run, [&](const ::Press& p) { presses.push_back(p.key); });
+    WalkPresses(k, typing.Start(), run, price, [&](const ::Press& p) { presses.push_back(p.key); });
     return presses;
   }
 
   // `typed` is the text less the characters no key types, which the tool counts and skips.
   void ExpectReplayTypes(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
                          const std::string& typed) {
-    long long cost = 0;
-    std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, cost);
-    EXPECT_EQ(static_cast<long long>(presses.size()), cost);
-    Files files;
-    files.setInf = layoutFile;
-    files.rawSetInf = true;
-    files.dictionary = dictionary;
-    Start(files);
-    for (WORD key : presses) Tap(key);
-    EXPECT_EQ(Text(), typed);
-    EXPECT_TRUE(ShownErrors().empty());
+    for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}}) {
+      SCOPED_TRACE(price.Scans() ? "two switches" : "five keys");
+      long long cost = 0;
+      std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, price, cost);
+      EXPECT_EQ(static_cast<long long>(presses.size()), cost);
+      Files files;
+      files.setInf = layoutFile;
+      files.rawSetInf = true;
+      files.dictionary = dictionary;
+      scan = TScanSettings{};
+      if (price.Scans()) {
+        scan.mode = TScanSettings::Mode::Two;
+        scan.next = {kNextSwitch};
+        scan.select = {kSelectSwitch};
+      }
+      Start(files);
+      TInputDoor& door = Application->Door();
+      TInputDoor::Clock now = 100000;
+      door.Tick(now);  // the scanner marks the top row at the door's first tick
+      for (WORD key : presses) {
+        if (!price.Scans()) {
+          Tap(key);
+          continue;
+        }
+        const int which = key == kScanNext ? kNextSwitch : kSelectSwitch;
+        door.Press(which, VK_UNKNOWN, {}, false, now += 10);
+        door.Release(which, VK_UNKNOWN, {}, false, now += 10);
+      }
+      EXPECT_EQ(Text(), typed);
+      EXPECT_TRUE(ShownErrors().empty());
+      Stop();
+    }
   }
 };
 

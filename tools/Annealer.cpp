@@ -151,7 +151,8 @@ KeyLine AnnealLayouts(const LayoutGrids& grids, const FoldedCost& cost, const st
                                             [](const Candidate& a, const Candidate& b) { return a.kspc < b.kspc; });
   long long tried = 0;
   for (long long n : evaluated) tried += n;
-  err << "fivekeys-cost: " << tried << " layouts tried; best " << best.kspc << " presses per character with the word list, "
+  err << "fivekeys-cost: " << tried << " layouts tried; best " << best.kspc << " " << cost.Price().Unit()
+      << " per character with the word list, "
       << best.cols << " columns, " << best.keys.size() << " keys: \"" << Utf8(best.keys) << "\"" << std::endl;
   return best;
 }

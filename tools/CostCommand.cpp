@@ -8,6 +8,7 @@
 #include "CostReport.h"
 #include "DictionarySearch.h"
 #include "KeyboardGraph.h"
+#include "LayoutFile.h"
 #include "LayoutSearch.h"
 #include "TextSource.h"
 #include "Trie.h"
@@ -26,14 +27,18 @@ const char* const CostUsage =
     "  --keys         print the cheapest presses instead of the figures, one line per word\n"
     "  --svg FILE     write a heat map of the presses per key\n"
     "  --top N        how many moves and words to list (10)\n"
+    "  --scan=one|two count scan steps instead (each next and each select, from the top row after every\n"
+    "                 press): the same count for one switch, whose nexts the clock makes, and for two;\n"
+    "                 with --optimize and --choose, search for it\n"
     "--optimize searches a layout for the folded texts and writes it (to --out FILE, default stdout):\n"
     "  --minutes M    how long to search (5)      --threads T  searches side by side (2)\n"
     "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n"
     "  --start FILE   go on from this layouts file's first layout, cooler\n"
+    "  --with FILE    keep this layouts file's third and later layouts after the searched two\n"
     "--choose picks a dictionary from the candidate words (one a line) and a layout with it, for the folded\n"
     "texts; every --every'th block of 40 lines of each text is kept apart to validate the choice. It writes\n"
-    "the layouts to --out FILE and the dictionary to --words FILE; --minutes, --threads, --seed, --start and\n"
-    "--max-keys as above, and:\n"
+    "the layouts to --out FILE and the dictionary to --words FILE; --minutes, --threads, --seed, --start,\n"
+    "--max-keys, --scan and --with as above, and:\n"
     "  --seconds S    how long to search, in seconds instead of minutes\n"
     "  --rounds R     dictionary passes, each followed by a layout anneal (4)\n"
     "  --min-count C  the first dictionary: candidates the training text uses C times or more (2)\n"
@@ -45,7 +50,7 @@ const char* const CostUsage =
 namespace {
 struct Options {
   bool fold = false, cp1251 = false, json = false, keys = false, optimize = false, choose = false;
-  std::string svg, out, words, startWords;
+  std::string svg, out, words, startWords, with;
   int every = 5, seconds = -1;
   ChoiceSettings choice;
   int top = 10;
@@ -74,6 +79,14 @@ std::string StringArg(const std::vector<std::string>& args, std::size_t& i) {
   return args[++i];
 }
 
+// --scan=one, --scan=two, or the same with the value as the next argument.
+PressPrice ScanArg(const std::vector<std::string>& args, std::size_t& i) {
+  const std::string value = args[i] == "--scan" ? StringArg(args, i) : args[i].substr(7);
+  if (value == "one") return PressPrice{PressPrice::Way::ScanOne};
+  if (value == "two") return PressPrice{PressPrice::Way::ScanTwo};
+  throw CostError("--scan wants one or two, not \"" + value + "\"", 2);
+}
+
 Options Parse(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -94,6 +107,8 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--svg") o.svg = StringArg(args, i);
     else if (a == "--out") o.out = StringArg(args, i);
     else if (a == "--start") o.search.start = StringArg(args, i);
+    else if (a == "--with") o.with = StringArg(args, i);
+    else if (a == "--scan" || a.rfind("--scan=", 0) == 0) o.search.price = ScanArg(args, i);
     else if (a == "--top") o.top = NumberArg(args, i, 0, 1000);
     else if (a == "--minutes") o.search.minutes = NumberArg(args, i, 0, 600);
     else if (a == "--threads") o.search.threads = NumberArg(args, i, 1, 64);
@@ -178,6 +193,18 @@ void LoadSplitTexts(const Options& o, AnsiString& training, AnsiString& validati
     throw CostError("the texts are too short to keep a validation part apart: no words on one side", 1);
 }
 
+// The layouts after the first two of a layouts file, for a search to keep after the two it varies.
+LayoutFile KeptLayouts(const std::string& path) {
+  std::string error;
+  KeyboardGraph probe = ProbeKeyboard(path, error);  // the program's own reader and sizes decide
+  if (!error.empty()) throw CostError(error, 1);
+  LayoutFile file = ReadLayoutFile(path, probe.frameWidth, probe.frameHeight);
+  if (file.layouts.size() < 3) throw CostError(path + ": --with keeps the third and later layouts; it has none", 1);
+  file.names.erase(file.names.begin(), file.names.begin() + 2);
+  file.layouts.erase(file.layouts.begin(), file.layouts.begin() + 2);
+  return file;
+}
+
 int Measure(const Options& o, std::ostream& out, std::ostream& err) {
   std::string error;
   KeyboardGraph keyboard = ProbeKeyboard(o.files[0], error);
@@ -185,21 +212,22 @@ int Measure(const Options& o, std::ostream& out, std::ostream& err) {
   LoadDictionaryFile(o.files[1]);
   AnsiString text = LoadTexts(o, 2);
 
+  const PressPrice& price = o.search.price;
   WordListIndex list;
-  TypingCost withList(keyboard, &list);
+  TypingCost withList(keyboard, &list, price);
   CostRun run = withList.Run(text, true);
   if (run.characters == 0) throw CostError(o.files[2] + ": no key of " + o.files[0] + " types any of it", 1);
   if (o.keys) {
     std::size_t pending = 0;
-    WalkPresses(keyboard, withList.Start(), run, [&](const Press& p) { out << (pending++ ? " " : "") << PressName(p.key); },
+    WalkPresses(keyboard, withList.Start(), run, price, [&](const Press& p) { out << (pending++ ? " " : "") << PressName(p.key); },
                 [&](std::size_t) {
                   if (pending) out << "\n";
                   pending = 0;
                 });
     return 0;
   }
-  CostRun letters = TypingCost(keyboard, nullptr).Run(text, false);
-  CostReport report = MakeReport(keyboard, withList.Start(), letters, run, static_cast<std::size_t>(o.top));
+  CostRun letters = TypingCost(keyboard, nullptr, price).Run(text, false);
+  CostReport report = MakeReport(keyboard, withList.Start(), letters, run, static_cast<std::size_t>(o.top), price);
   report.layoutPath = o.files[0];
   for (std::size_t i = 2; i < o.files.size(); ++i) report.textPath += (i > 2 ? " " : "") + o.files[i];
   if (o.json)
@@ -220,6 +248,7 @@ int RunCostCommand(const std::vector<std::string>& args, std::ostream& out, std:
   }
   Options o = Parse(args);
   BuildAlphabet();
+  if (!o.with.empty()) o.search.with = KeptLayouts(o.with);
   if (o.choose) {
     AnsiString training, validation;
     LoadSplitTexts(o, training, validation);

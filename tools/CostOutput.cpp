@@ -99,14 +99,25 @@ void PrintText(std::ostream& out, const CostReport& r, const KeyboardGraph& keyb
   out << "Layouts: " << r.layoutPath << "\nText: " << r.textPath << "\n";
   out << "Characters typed: " << r.characters << "   words: " << r.words;
   if (r.skipped) out << "   skipped (no key types them): " << r.skipped;
-  out << "\n\nPresses per character (KSPC)\n";
-  out << "  letter by letter:   " << Fixed(r.LettersKspc(), 3) << "   (" << r.lettersPresses << " presses)\n";
-  out << "  with the word list: " << Fixed(r.Kspc(), 3) << "   (" << r.presses << " presses)\n";
+  const std::string unit = r.price.Unit();
+  if (r.price.Scans())
+    out << "\n\nScan steps per character (each next and each select, with "
+        << (r.price.way == PressPrice::Way::ScanOne ? "one switch: the clock makes the nexts" : "two switches") << ")\n";
+  else
+    out << "\n\nPresses per character (KSPC)\n";
+  out << "  letter by letter:   " << Fixed(r.LettersKspc(), 3) << "   (" << r.lettersPresses << " " << unit << ")\n";
+  out << "  with the word list: " << Fixed(r.Kspc(), 3) << "   (" << r.presses << " " << unit << ")\n";
+  if (r.price.way == PressPrice::Way::ScanOne)
+    out << "  the switch's presses (the selects): " << Fixed(r.characters ? double(r.selects) / r.characters : 0, 3)
+        << " per character\n";
   out << "  words taken from the list: " << Fixed(r.words ? 100.0 * r.wordsFromList / r.words : 0, 1) << " %\n";
   for (int l = 0; l < static_cast<int>(keyboard.layouts.size()); ++l) {
     if (LayoutTotal(r, l) == 0) continue;
     const LayoutGraph& layout = keyboard.layouts[l];
-    out << "\nPresses per key, layout " << l << " \"" << layout.name << "\" (arrows pressed on the key and Enter)\n";
+    out << "\n" << (r.price.Scans() ? "Scan steps per key, layout " : "Presses per key, layout ") << l << " \""
+        << layout.name
+        << (r.price.Scans() ? "\" (nexts and selects while the key or its row is marked)\n"
+                            : "\" (arrows pressed on the key and Enter)\n");
     std::vector<int> order(layout.Cells());
     for (int i = 0; i < layout.Cells(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return r.keyPresses[l][a] > r.keyPresses[l][b]; });
@@ -116,8 +127,10 @@ void PrintText(std::ostream& out, const CostReport& r, const KeyboardGraph& keyb
           << "): " << r.keyPresses[l][cell] << "\n";
     }
   }
-  if (r.listPresses) out << "  in the word list (Down and Enter): " << r.listPresses << "\n";
-  out << "\nBusiest moves between two keys typed one after the other\n";
+  if (r.listPresses)
+    out << (r.price.Scans() ? "  in the word list (next and select): " : "  in the word list (Down and Enter): ")
+        << r.listPresses << "\n";
+  if (!r.price.Scans()) out << "\nBusiest moves between two keys typed one after the other\n";
   for (const CostReport::Move& m : r.moves) {
     const LayoutGraph& layout = keyboard.layouts[m.layout];
     out << "  " << layout.keys[m.from].caption << " -> " << layout.keys[m.to].caption << ": " << m.count
@@ -125,7 +138,7 @@ void PrintText(std::ostream& out, const CostReport& r, const KeyboardGraph& keyb
   }
   out << "\nDearest words (all occurrences, with what follows up to the next word)\n";
   for (const CostReport::Word& w : r.dearest)
-    out << "  " << w.word << ": " << w.presses << " presses, " << w.count << " times, "
+    out << "  " << w.word << ": " << w.presses << " " << unit << ", " << w.count << " times, "
         << Fixed(double(w.presses) / w.count, 1) << " each\n";
 }
 
@@ -135,6 +148,10 @@ void PrintJson(std::ostream& out, const CostReport& r, const KeyboardGraph& keyb
       << ",\n  \"letters\": {\"presses\": " << r.lettersPresses << ", \"kspc\": " << Fixed(r.LettersKspc(), 4) << "}"
       << ",\n  \"withList\": {\"presses\": " << r.presses << ", \"kspc\": " << Fixed(r.Kspc(), 4)
       << ", \"wordsFromList\": " << r.wordsFromList << ", \"listPresses\": " << r.listPresses << "}"
+      << ",\n  \"scan\": "
+      << (r.price.way == PressPrice::Way::ScanOne   ? "{\"switches\": 1, \"selects\": " + std::to_string(r.selects) + "}"
+          : r.price.way == PressPrice::Way::ScanTwo ? "{\"switches\": 2, \"selects\": " + std::to_string(r.selects) + "}"
+                                                    : std::string("null"))
       << ",\n  \"keys\": [";
   bool first = true;
   for (int l = 0; l < static_cast<int>(keyboard.layouts.size()); ++l)
@@ -181,7 +198,8 @@ std::string HeatMapSvg(const CostReport& r, const KeyboardGraph& keyboard) {
     const long long most = *std::max_element(r.keyPresses[l].begin(), r.keyPresses[l].end());
     std::ostringstream labels;
     svg << "<g transform=\"translate(0," << h * s << ")\">\n<text x=\"10\" y=\"20\" font-size=\"14\">"
-        << XmlText(layout.name) << ": " << Fixed(r.Kspc(), 2) << " presses per character with the word list, "
+        << XmlText(layout.name) << ": " << Fixed(r.Kspc(), 2) << " " << r.price.Unit()
+        << " per character with the word list, "
         << Fixed(r.LettersKspc(), 2) << " letter by letter</text>\n<g transform=\"translate(0,20)\">\n";
     for (int cell = 0; cell < layout.Cells(); ++cell) {
       const KeyInfo& k = layout.keys[cell];

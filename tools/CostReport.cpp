@@ -17,16 +17,38 @@ const char* PressName(WORD key) {
     case VK_UP: return "Up";
     case VK_RIGHT: return "Right";
     case VK_DOWN: return "Down";
+    case kScanNext: return "Next";
+    case kScanSelect: return "Select";
     default: return "Enter";
   }
 }
 
-void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, const CostRun& run,
+namespace {
+// A scan to the key in `cell` from the top row: down the rows, select, along the row, select; then, for
+// the word list, down its items and select. The focus is on a row's first key while the row is marked.
+void ScanTo(const LayoutGraph& layout, const Action& a, const std::function<void(const Press&)>& press) {
+  const int rowStart = a.cell - layout.keys[a.cell].col;
+  const int rows = layout.scanRow[a.cell], keys = layout.scanKey[a.cell];
+  for (int r = 0; r < rows; ++r) press(Press{a.layout, r * layout.cols, kScanNext});  // rows follow each other
+  press(Press{a.layout, rowStart, kScanSelect});
+  for (int k = 0; k < keys; ++k) press(Press{a.layout, rowStart + k, kScanNext});
+  press(Press{a.layout, a.cell, kScanSelect});
+  if (a.kind != Action::List) return;
+  for (int i = 0; i < a.item; ++i) press(Press{a.layout, -1, kScanNext});
+  press(Press{a.layout, -1, kScanSelect});
+}
+}  // namespace
+
+void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, const CostRun& run, const PressPrice& price,
                  const std::function<void(const Press&)>& press, const std::function<void(std::size_t)>& unitDone) {
   KeyboardState state = start;
   for (std::size_t u = 0; u < run.path.size(); ++u) {
     for (const Action& a : run.path[u]->actions) {
       const LayoutGraph& layout = keyboard.layouts[a.layout];
+      if (price.Scans()) {
+        ScanTo(layout, a, press);
+        continue;
+      }
       int cursor = state.Cursor(a.layout);
       while (cursor != a.cell) {
         int arrow = layout.firstArrow[cursor * layout.Cells() + a.cell];
@@ -52,8 +74,9 @@ std::string WordOf(const AnsiString& unit) { return Utf8(unit.substr(0, LetterRu
 }  // namespace
 
 CostReport MakeReport(const KeyboardGraph& keyboard, const KeyboardState& start, const CostRun& letters,
-                      const CostRun& withList, std::size_t top) {
+                      const CostRun& withList, std::size_t top, const PressPrice& price) {
   CostReport r;
+  r.price = price;
   r.characters = withList.characters;
   r.skipped = withList.skipped;
   r.words = withList.words;
@@ -64,14 +87,15 @@ CostReport MakeReport(const KeyboardGraph& keyboard, const KeyboardState& start,
   std::map<std::tuple<int, int, int>, long long> moves;
   int lastLayout = -1, lastKey = -1;
   long long walked = 0;
-  WalkPresses(keyboard, start, withList, [&](const Press& p) {
+  WalkPresses(keyboard, start, withList, price, [&](const Press& p) {
     ++walked;
+    r.selects += p.key == kScanSelect;
     if (p.cell < 0) {
       ++r.listPresses;
       return;
     }
     ++r.keyPresses[p.layout][p.cell];
-    if (p.key != VK_RETURN) return;
+    if (p.key != VK_RETURN) return;  // a scan starts each key from the top row: it has no moves between keys
     if (lastLayout == p.layout && lastKey != p.cell) ++moves[{p.layout, lastKey, p.cell}];
     lastLayout = p.layout;
     lastKey = p.cell;

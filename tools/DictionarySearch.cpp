@@ -50,7 +50,7 @@ class TChoiceSearch {
  public:
   TChoiceSearch(const AnsiString& training, const AnsiString& validation, const std::vector<AnsiString>& candidates,
                 const ChoiceSettings& settings, std::ostream& err)
-      : settings_(settings), err_(err), pool_(candidates), train_(training, pool_), check_(validation, pool_),
+      : settings_(settings), err_(err), pool_(candidates), train_(training, pool_, settings.layout.price), check_(validation, pool_, settings.layout.price),
         order_(FirstDictionary(pool_, train_, settings)) {
     err_ << "fivekeys-cost: " << train_.Cost().Words().size() << " distinct training words, " << order_.size()
          << " of them in the pool; the first dictionary holds " << pool_.HeldCount() << " words; reading the grids..."
@@ -70,8 +70,8 @@ class TChoiceSearch {
     check_.Refresh();
     const double t = LineKspc(*grids_, train_.Cost(), line), v = LineKspc(*grids_, check_.Cost(), line);
     char text[220];
-    std::snprintf(text, sizeof text, "%s %s: %zu words, %lld trie nodes; training %.4f, validation %.4f presses per character",
-                  Clock(started_).c_str(), what, pool_.HeldCount(), pool_.TrieNodes(), t, v);
+    std::snprintf(text, sizeof text, "%s %s: %zu words, %lld trie nodes; training %.4f, validation %.4f %s per character",
+                  Clock(started_).c_str(), what, pool_.HeldCount(), pool_.TrieNodes(), t, v, settings_.layout.price.Unit());
     err_ << text << (v < validation_ ? " (best yet)" : "") << std::endl;
     if (v >= validation_) return;
     held_.assign(pool_.Size(), 0);
@@ -114,7 +114,7 @@ class TChoiceSearch {
     err_ << "fivekeys-cost: chosen by validation: " << pool_.HeldCount() << " words, " << pool_.TrieNodes()
          << " trie nodes, " << line_.cols << " columns, " << line_.keys.size() << " keys: \"" << Utf8(line_.keys)
          << "\"; training " << training_ << ", validation " << validation_ << std::endl;
-    WriteWholeFile(layoutPath, KeyLineFile(line_), "the layout");
+    WriteWholeFile(layoutPath, KeyLineFile(line_, settings_.layout.with), "the layout");
     std::string words;
     for (std::size_t id = 0; id < pool_.Size(); ++id)
       if (pool_.Holds(id)) words += pool_.Word(id) + '\n';

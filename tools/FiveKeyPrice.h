@@ -1,6 +1,6 @@
 // The price of the user's choices on the five keys, in presses: the one model of costs that both counts
-// (TypingCost, FoldedCost) and the report use. Another way of pressing (a scanner's steps, say) prices the
-// same choices in a header of its own beside this one.
+// (TypingCost, FoldedCost) and the report use. A scan prices the same choices beside it (ScanPrice.h);
+// PressPrice.h picks one of the two for a count.
 #pragma once
 
 #include "KeyboardGraph.h"

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "Alphabet.h"
-#include "FiveKeyPrice.h"
 #include "Grid.h"
 #include "LayoutFile.h"
 
@@ -38,7 +37,7 @@ struct Ways {
 };
 }  // namespace
 
-FoldedCost::FoldedCost(const AnsiString& foldedText, const WordListIndex& list) {
+FoldedCost::FoldedCost(const AnsiString& foldedText, const WordListIndex& list, PressPrice price) : price_(price) {
   std::map<AnsiString, int> ids;
   std::size_t start = 0;
   for (std::size_t i = 0; i < foldedText.size(); ++i) {
@@ -58,7 +57,7 @@ FoldedCost::FoldedCost(const AnsiString& foldedText, const WordListIndex& list) 
   characters_ = static_cast<long long>(foldedText.size());
 }
 
-FoldedCost::FoldedCost(const AnsiString& foldedText) : FoldedCost(foldedText, WordListIndex()) {}
+FoldedCost::FoldedCost(const AnsiString& foldedText, PressPrice price) : FoldedCost(foldedText, WordListIndex(), price) {}
 
 long long FoldedCost::Presses(const LayoutGraph& g, bool useList) const {
   std::vector<int> costs;
@@ -90,15 +89,15 @@ void FoldedCost::SolveWords(const LayoutGraph& g, bool useList, std::vector<int>
         const Ways& from = at[pos];
         for (int k = 0; k < from.count; ++k) {
           const Way& way = from.way[k];
-          for (int key : keys) at[pos + 1].Keep(key, way.cost + KeyCost(g, way.cell, key));
+          for (int key : keys) at[pos + 1].Keep(key, way.cost + price_.Key(g, way.cell, key));
           if (!options || pos >= options->size() || (*options)[pos].empty()) continue;
           for (const WordListIndex::Option& o : (*options)[pos])
-            if (o.asListed) at[o.length].Keep(g.wordsKey, way.cost + ListCost(g, way.cell, o.item));
+            if (o.asListed) at[o.length].Keep(g.wordsKey, way.cost + price_.List(g, way.cell, o.item));
         }
       }
       const Ways& last = at[word.size()];
       for (int k = 0; k < last.count; ++k)
-        for (int x = 0; x < s; ++x) out[x] = std::min(out[x], last.way[k].cost + KeyCost(g, last.way[k].cell, spaces[x]));
+        for (int x = 0; x < s; ++x) out[x] = std::min(out[x], last.way[k].cost + price_.Key(g, last.way[k].cell, spaces[x]));
     }
   }
 }
@@ -124,10 +123,10 @@ std::uint64_t FoldedCost::Bit(char c) {
   return std::uint64_t{1} << (c == ' ' ? kSpaceBit : LetterIndex(static_cast<unsigned char>(c)));
 }
 
-FoldedCost FoldedCostWithList(const AnsiString& foldedText, WordListIndex& list) {
+FoldedCost FoldedCostWithList(const AnsiString& foldedText, WordListIndex& list, PressPrice price) {
   {
     FoldedCost words(foldedText, list);  // only for its distinct words
     for (const AnsiString& w : words.Words()) list.For(w);
   }
-  return FoldedCost(foldedText, list);
+  return FoldedCost(foldedText, list, price);
 }

@@ -1,8 +1,8 @@
 // The exact cost of a folded text (lower-case words, one space after each) on the first layout of a
 // two-layout keyboard whose second layout is in capitals, as TypingCost finds it: capitals and switching
 // never help such a text, so only the first layout's cursor matters, and a word's cheapest ways from each
-// key that types a space are solved once per layout. The layout searches score every candidate with it;
-// a test holds it to TypingCost.
+// key that types a space are solved once per layout, at the prices of one way of pressing (PressPrice).
+// The layout searches score every candidate with it; a test holds it to TypingCost.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,9 @@
 class FoldedCost {
  public:
   // `list` must already hold the options of every word of the text (WordListIndex::For).
-  FoldedCost(const AnsiString& foldedText, const WordListIndex& list);
+  FoldedCost(const AnsiString& foldedText, const WordListIndex& list, PressPrice price = {});
   // Without a list index: every word starts with no options until SetOptions gives it some.
-  explicit FoldedCost(const AnsiString& foldedText);
+  explicit FoldedCost(const AnsiString& foldedText, PressPrice price = {});
 
   // Points word `word` (an index into Words) at its options; they must outlive every later solve.
   void SetOptions(std::size_t word, const WordListIndex::Options* options) { options_[word] = options; }
@@ -25,6 +25,7 @@ class FoldedCost {
   // letter by letter.
   long long Presses(const LayoutGraph& layout, bool useList) const;
   long long Characters() const { return characters_; }
+  const PressPrice& Price() const { return price_; }
 
   // The two halves of Presses, for a search that changes a few keys at a time. `costs` holds, for each
   // word, its cheapest ways between the space keys; only the words `redo` marks (all, when null) are
@@ -44,7 +45,8 @@ class FoldedCost {
   std::vector<int> sequence_;                        // the text as word ids
   std::vector<std::uint64_t> masks_;
   long long characters_ = 0;
+  PressPrice price_;
 };
 
 // The cost of a folded text with the word list: `list` gets the options of each of its words.
-FoldedCost FoldedCostWithList(const AnsiString& foldedText, WordListIndex& list);
+FoldedCost FoldedCostWithList(const AnsiString& foldedText, WordListIndex& list, PressPrice price = {});

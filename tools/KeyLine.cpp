@@ -15,7 +15,10 @@ KeyLine ExampleLine() {
   return line;
 }
 
-std::string KeyLineFile(const KeyLine& line) {
+std::string KeyLineFile(const KeyLine& line, const LayoutFile& with) {
   BuildAlphabet();  // the case tables; building them again changes nothing
-  return LayoutFileText(CaseLayouts(line.keys, UpperCase(line.keys), line.cols));
+  LayoutFile file = CaseLayouts(line.keys, UpperCase(line.keys), line.cols);
+  file.names.insert(file.names.end(), with.names.begin(), with.names.end());
+  file.layouts.insert(file.layouts.end(), with.layouts.begin(), with.layouts.end());
+  return LayoutFileText(file);
 }

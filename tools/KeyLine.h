@@ -1,10 +1,13 @@
 // What the layout searches vary: the first layout's key line (its characters cell by cell and its column
 // count), the bounds they keep it in, and the layouts file a line makes (the line, then the same keys in
-// capitals). Every line a search tries types each of the letters, the hyphen and the space.
+// capitals, and any layouts kept after them). Every line a search tries types each of the letters, the
+// hyphen and the space.
 #pragma once
 
 #include <string>
 
+#include "LayoutFile.h"
+#include "PressPrice.h"
 #include "System.h"
 
 struct SearchSettings {
@@ -14,6 +17,8 @@ struct SearchSettings {
   int maxKeys = 60;  // the longest key line tried
   int minCols = 4, maxCols = 16;
   std::string start;  // a layouts file to go on from (its first layout), cooler; empty: start afresh
+  PressPrice price;   // the way of pressing the search scores for
+  LayoutFile with;    // layouts kept after the searched two (a digits layout, say), unchanged
 };
 
 // A key line of the first layout: its characters cell by cell and its column count.
@@ -28,5 +33,6 @@ AnsiString KeyLineSymbols();
 // The alphabetical line of the shipped example.
 KeyLine ExampleLine();
 
-// The two-layout file of a line: the line, then its keys in capitals (needs no BuildAlphabet first).
-std::string KeyLineFile(const KeyLine& line);
+// The layouts file of a line: the line, then its keys in capitals, then the layouts of `with` as they are
+// (needs no BuildAlphabet first).
+std::string KeyLineFile(const KeyLine& line, const LayoutFile& with = {});

@@ -46,6 +46,7 @@ LayoutGraph ReadLayout(const Mat& mat, const std::string& name, int layoutCount)
       g.wraps[cell][a] = mat.grid.Wraps(cell, static_cast<Arrow>(a));
     }
   g.ComputeDistances();
+  g.ComputeScanSteps();
   return g;
 }
 }  // namespace
@@ -71,6 +72,24 @@ void LayoutGraph::ComputeDistances() {
         queue.push_back(next);
       }
     }
+  }
+}
+
+void LayoutGraph::ComputeScanSteps() {
+  const int n = Cells();
+  scanRow.assign(n, 0);
+  scanKey.assign(n, 0);
+  const int down = static_cast<int>(Arrow::Down), right = static_cast<int>(Arrow::Right);
+  for (int rowStart = 0, rows = 0;; ++rows) {
+    for (int cell = rowStart, keys = 0;; ++keys) {
+      scanRow[cell] = static_cast<std::uint8_t>(rows);
+      scanKey[cell] = static_cast<std::uint8_t>(keys);
+      if (wraps[cell][right] || step[cell][right] == cell) break;
+      cell = step[cell][right];
+    }
+    if (wraps[rowStart][down] || step[rowStart][down] == rowStart) break;
+    const int next = step[rowStart][down];
+    rowStart = next - next % cols;  // the scanner enters a row at its first key
   }
 }
 

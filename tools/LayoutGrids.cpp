@@ -30,7 +30,7 @@ LayoutGrids::LayoutGrids(const SearchSettings& s) {
   TProbeFile probe;
   for (int cols = s.minCols; cols <= s.maxCols; ++cols)
     for (int length = static_cast<int>(KeyLineSymbols().size()); length <= s.maxKeys; ++length) {
-      std::ofstream(probe.Path(), std::ios::binary) << KeyLineFile(KeyLine{AnsiString(length, ' '), cols});
+      std::ofstream(probe.Path(), std::ios::binary) << KeyLineFile(KeyLine{AnsiString(length, ' '), cols}, s.with);
       std::string error;
       KeyboardGraph k = ProbeKeyboard(probe.Path(), error);
       if (!error.empty()) throw CostError("a searched layout does not build: " + error, 1);

@@ -39,23 +39,23 @@ KeyLine ReadStartLine(const std::string& path, const LayoutGrids& grids, const S
 int RunLayoutSearch(const AnsiString& foldedText, const SearchSettings& settings, const std::string& outPath,
                     std::ostream& out, std::ostream& err) {
   WordListIndex list;
-  const FoldedCost cost = FoldedCostWithList(foldedText, list);
+  const FoldedCost cost = FoldedCostWithList(foldedText, list, settings.price);
   err << "fivekeys-cost: " << cost.Words().size() << " distinct words, " << cost.Characters()
       << " characters; reading the grids..." << std::endl;
   LayoutGrids grids(settings);
 
   const KeyLine example = ExampleLine();  // the shipped alphabetical layout
-  err << "fivekeys-cost: the alphabetical 11-column layout costs " << LineKspc(grids, cost, example)
-      << " presses per character with the word list" << std::endl;
+  err << "fivekeys-cost: the alphabetical 11-column layout costs " << LineKspc(grids, cost, example) << " "
+      << settings.price.Unit() << " per character with the word list" << std::endl;
 
   KeyLine given;
   if (!settings.start.empty()) given = ReadStartLine(settings.start, grids, settings);
   std::vector<KeyLine> starts;
   for (int t = 0; t < settings.threads; ++t)
     starts.push_back(!given.keys.empty() ? given : t == 0 ? example : ShuffledLine(settings, t));
-  const double hot = settings.start.empty() ? 0.03 : 0.0015;  // presses per character
+  const double hot = settings.start.empty() ? 0.03 : 0.0015;  // presses (or scan steps) per character
   const KeyLine best = AnnealLayouts(grids, cost, starts, settings.minutes * 60.0, hot, settings, err);
-  const std::string file = KeyLineFile(best);
+  const std::string file = KeyLineFile(best, settings.with);
   if (outPath.empty())
     out << file;
   else

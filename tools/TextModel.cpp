@@ -1,6 +1,7 @@
 #include "TextModel.h"
 
-TTextModel::TTextModel(const AnsiString& text, const TPoolListing& pool) : cost_(text), pool_(pool) {
+TTextModel::TTextModel(const AnsiString& text, const TPoolListing& pool, PressPrice price)
+    : cost_(text, price), pool_(pool) {
   options_.resize(cost_.Words().size());
   for (std::size_t w = 0; w < cost_.Words().size(); ++w) {
     const std::string key = TPoolListing::Key(cost_.Words()[w]);

@@ -12,8 +12,8 @@
 
 class TTextModel {
  public:
-  // Reads the options of every word from `pool`, which must outlive the model.
-  TTextModel(const AnsiString& text, const TPoolListing& pool);
+  // Reads the options of every word from `pool`, which must outlive the model; the text is priced by `price`.
+  TTextModel(const AnsiString& text, const TPoolListing& pool, PressPrice price = {});
 
   // Every word's options from the pool as it stands.
   void Refresh();

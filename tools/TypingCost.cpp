@@ -101,8 +101,8 @@ std::vector<AnsiString> SplitUnits(const AnsiString& text) {
 
 // ---- The search ----
 
-TypingCost::TypingCost(const KeyboardGraph& keyboard, WordListIndex* list)
-    : keyboard_(keyboard), list_(list), typable_(256, false) {
+TypingCost::TypingCost(const KeyboardGraph& keyboard, WordListIndex* list, PressPrice price)
+    : keyboard_(keyboard), list_(list), price_(price), typable_(256, false) {
   for (const LayoutGraph& layout : keyboard.layouts)
     for (int b = 0; b < 256; ++b)
       if (!layout.charKeys[b].empty()) typable_[b] = true;
@@ -185,9 +185,9 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
           if (key < 0) continue;
           KeyboardState next = state;
           next.Show(t);
-          next.SetCursor(l, key);
+          if (price_.KeepsCursor()) next.SetCursor(l, key);
           Action a{Action::Switch, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
-          changed |= search.Relax(pos, next, cost + KeyCost(layout, state.Cursor(l), key), id, a);
+          changed |= search.Relax(pos, next, cost + price_.Key(layout, state.Cursor(l), key), id, a);
         }
       }
     }
@@ -204,18 +204,18 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
       }
       for (int key : layout.charKeys[b]) {
         KeyboardState next = state;
-        next.SetCursor(l, key);
+        if (price_.KeepsCursor()) next.SetCursor(l, key);
         Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
-        search.Relax(pos + 1, next, cost + KeyCost(layout, cursor, key), id, a);
+        search.Relax(pos + 1, next, cost + price_.Key(layout, cursor, key), id, a);
       }
       if (!options || pos >= run || layout.wordsKey < 0) continue;
       KeyboardState next = state;
-      next.SetCursor(l, layout.wordsKey);
+      if (price_.KeepsCursor()) next.SetCursor(l, layout.wordsKey);
       for (const WordListIndex::Option& o : (*options)[pos]) {
         if (!(l == kCapitalsLayout ? o.upper : o.asListed)) continue;
         Action a{Action::List, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(layout.wordsKey),
                  static_cast<std::int16_t>(o.item)};
-        search.Relax(static_cast<std::size_t>(o.length), next, cost + ListCost(layout, cursor, o.item), id, a);
+        search.Relax(static_cast<std::size_t>(o.length), next, cost + price_.List(layout, cursor, o.item), id, a);
       }
     }
   }

@@ -2,7 +2,8 @@
 // dynamic programming over the shown layout and every layout's cursor, carried from word to word. The
 // choices: an arrow moves the shown layout's cursor one step (as EMove does), Enter on a key types its
 // character or switches layouts, and after a prefix of a word the word list can take over: "СЛОВА",
-// Down to an item (item 0 is selected on entry), Enter; the focus then returns to "СЛОВА". The text is
+// Down to an item (item 0 is selected on entry), Enter; the focus then returns to "СЛОВА". Scanning makes
+// the same choices at the prices of PressPrice (each `next` and `select`, from the top row). The text is
 // cut into units (a run of letters and the non-letters after it); a unit's cheapest ways from each
 // state it is entered in are solved once and reused wherever it recurs.
 #pragma once
@@ -13,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FiveKeyPrice.h"
+#include "PressPrice.h"
 #include "KeyboardGraph.h"
 #include "System.h"
 
@@ -99,7 +100,7 @@ std::vector<AnsiString> SplitUnits(const AnsiString& text);
 class TypingCost {
  public:
   // Without a list index the text is typed letter by letter.
-  TypingCost(const KeyboardGraph& keyboard, WordListIndex* list);
+  TypingCost(const KeyboardGraph& keyboard, WordListIndex* list, PressPrice price = {});
 
   CostRun Run(const AnsiString& text, bool keepPath);
   KeyboardState Start() const;  // the first layout shown, every cursor on its first key
@@ -110,6 +111,7 @@ class TypingCost {
 
   const KeyboardGraph& keyboard_;
   WordListIndex* list_;
+  PressPrice price_;
   std::vector<bool> typable_;  // by byte: some layout has it
   std::unordered_map<AnsiString, int> unitIds_;
   // A unit's ways from one entry state.

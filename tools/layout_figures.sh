@@ -4,10 +4,12 @@
 # Debian's fortunes-ru (folded): the training text, the held-out text, and the held-out text without its
 # attribution lines; and on prose of another register, the Russian Debian FAQ (debian-faq-ru), when it is
 # installed. Needs the built tool (build/tools/fivekeys-cost) and data/dictionary.txt, or the dictionary
-# named by FIVEKEYS_DICTIONARY.
+# named by FIVEKEYS_DICTIONARY. With FIVEKEYS_SCAN=one (or two) the figures are scan steps per character
+# (fivekeys-cost --scan); FIVEKEYS_UNFOLDED=1 counts the texts as they are, digits and punctuation included.
 #
 #   tools/layout_figures.sh data/set.inf data/layouts/fast.inf
 #   FIVEKEYS_DICTIONARY=data/fast/dictionary.txt tools/layout_figures.sh data/fast/set.inf
+#   FIVEKEYS_SCAN=one FIVEKEYS_DICTIONARY=data/scan/dictionary.txt tools/layout_figures.sh data/scan/set.inf
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tool="${FIVEKEYS_COST:-$root/build/tools/fivekeys-cost}"
@@ -27,7 +29,10 @@ trap 'rm -f "$prose" "$other"' EXIT
 cat "${heldout[@]}" | grep -vE '^[[:space:]]+--' >"$prose"  # "<tab><tab>-- Author" lines out
 
 figures() {  # layouts, texts...
-  "$tool" --fold --json "$@" | python3 -c '
+  local options=(--json)
+  [ -n "${FIVEKEYS_UNFOLDED:-}" ] || options+=(--fold)
+  [ -z "${FIVEKEYS_SCAN:-}" ] || options+=("--scan=$FIVEKEYS_SCAN")
+  "$tool" "${options[@]}" "$@" | python3 -c '
 import json, sys
 r = json.load(sys.stdin)
 w = r["withList"]

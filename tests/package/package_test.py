@@ -45,7 +45,16 @@ APPSTREAM_ID = "invalid.fivekeys.fivekeys"
 APPSTREAM_ACCEPTED = {
     "cid-maybe-not-rdns": "the id is reverse-DNS under the reserved domain 'invalid': the project has no domain yet",
 }
-FAST_ENTRY = "usr/share/applications/fivekeys-fast.desktop"
+# The sets beside the default one, each started by a menu entry of its own in its own folder:
+# (Name, Name[ru], Exec, Path) by entry.
+SET_ENTRIES = {
+    "usr/share/applications/fivekeys-fast.desktop":
+        ("Five keys — fast typing", "Пять клавиш — быстрый набор", "fivekeys --save=auto --continue=on",
+         "/usr/share/fivekeys/fast"),
+    "usr/share/applications/fivekeys-scan.desktop":
+        ("Five keys — one switch", "Пять клавиш — одной кнопкой", "fivekeys --scan=one --save=auto --continue=on",
+         "/usr/share/fivekeys/scan"),
+}
 DATA_FILES = ("set.inf", "text.txt", "dictionary.txt")  # what the program reads from its working folder
 
 # A dependency on any of these would drag build tools onto a user's machine.
@@ -65,13 +74,12 @@ def project_version():
 
 
 def expected_files():
-    """Every regular file the package should hold, with its mode: the programs, their data and the fast set,
-    the two menu entries, the icon, the metainfo, the lintian overrides, the manual pages, the changelog, the
+    """Every regular file the package should hold, with its mode: the programs, their data, the fast and the
+    scanning sets, the three menu entries, the icon, the metainfo, the lintian overrides, the manual pages, the changelog, the
     settings example and the licence texts; the layouts files (with their notes among the documentation) only when the source
     tree has them."""
     files = {
         ENTRY: "-rw-r--r--",
-        FAST_ENTRY: "-rw-r--r--",
         "usr/share/icons/hicolor/scalable/apps/fivekeys.svg": "-rw-r--r--",
         f"usr/share/metainfo/{APPSTREAM_ID}.metainfo.xml": "-rw-r--r--",
         "usr/share/lintian/overrides/fivekeys": "-rw-r--r--",
@@ -79,11 +87,13 @@ def expected_files():
         "usr/share/doc/fivekeys/fivekeys.conf.example": "-rw-r--r--",
         CHANGELOG: "-rw-r--r--",
     }
+    files.update({entry: "-rw-r--r--" for entry in SET_ENTRIES})
     files.update({"usr/bin/" + name: "-rwxr-xr-x" for name in PROGRAMS})
     files.update({page: "-rw-r--r--" for page in MANUAL_PAGES})
     for name in DATA_FILES:
         files["usr/share/fivekeys/" + name] = "-rw-r--r--"
-        files["usr/share/fivekeys/fast/" + name] = "-rw-r--r--"
+        for entry in SET_ENTRIES.values():
+            files[entry[3].lstrip("/") + "/" + name] = "-rw-r--r--"
     layouts = os.path.join(DATA, "layouts")
     for folder, _, names in os.walk(layouts):
         for name in names:
@@ -208,8 +218,13 @@ def test_lintian_finds_no_error_or_warning(p):
     check(not re.search(r"unused-override|mismatched-override", result.stdout),
           f"an override in the package matches nothing:\n{result.stdout}")
     overridden = {m.group(1) for m in re.finditer(r"^O: fivekeys.*: national-encoding \[(.+)\]$", result.stdout, re.M)}
+    # The override may hide data files only. Not every data file is among them: lintian takes a layouts file
+    # whose "…" (byte 0x85, NEL in Latin-1) ends lines for no text at all, so only the others are named.
     data = {n for n in expected_files() if n.startswith("usr/share/fivekeys/")}
-    check_equal(overridden, data, "the data files lintian finds in code page 1251 (overridden)")
+    check(overridden and overridden <= data,
+          f"the files lintian finds in code page 1251 (overridden) are not all data files: {sorted(overridden - data)}")
+    words = {n for n in data if n.endswith(("dictionary.txt", "text.txt"))}
+    check_equal(overridden & words, words, "the dictionaries and texts lintian finds in code page 1251 (overridden)")
     check(result.returncode == 0, f"lintian ended with exit code {result.returncode}:\n{result.stderr}")
 
 
@@ -346,12 +361,12 @@ def test_menu_entry_starts_the_program_in_its_data(p):
     check(svg.get("viewBox") and len(list(svg.iter())) > 3, "the icon has no viewBox or draws nothing")
 
 
-def test_fast_entry_starts_the_program_in_the_fast_set(p):
+def test_set_entries_start_the_program_in_their_sets(p):
     # Validity, the program and the data files in its Path are checked with every entry above.
-    entry = read_entry(p.path(FAST_ENTRY))
-    check_equal((entry.get("Name"), entry.get("Name[ru]"), entry.get("Exec"), entry.get("Path")),
-                ("Five keys — fast typing", "Пять клавиш — быстрый набор", MENU_EXEC, "/usr/share/fivekeys/fast"),
-                "(Name, Name[ru], Exec, Path)")
+    for path, wanted in SET_ENTRIES.items():
+        entry = read_entry(p.path(path))
+        check_equal((entry.get("Name"), entry.get("Name[ru]"), entry.get("Exec"), entry.get("Path")), wanted,
+                    f"{os.path.basename(path)}: (Name, Name[ru], Exec, Path)")
 
 
 def test_licence_texts(p):
@@ -414,7 +429,7 @@ def test_program_starts_from_the_menu_entry(p):
 TESTS = (test_file_list_and_modes, test_control_fields, test_lintian_finds_no_error_or_warning,
          test_dependencies_are_what_runs_it, test_binary_is_stripped_and_has_no_build_paths,
          test_programs_are_hardened, test_every_menu_entry_is_valid_and_starts_in_data,
-         test_menu_entry_starts_the_program_in_its_data, test_fast_entry_starts_the_program_in_the_fast_set,
+         test_menu_entry_starts_the_program_in_its_data, test_set_entries_start_the_program_in_their_sets,
          test_manual_pages_render_without_warnings, test_metainfo_is_valid_and_matches_the_package,
          test_licence_texts, test_program_starts_from_the_menu_entry)
 
