@@ -11,7 +11,15 @@ class TLayoutReader {
  public:
   TLayoutReader(const std::string& path, int frameWidth) : reader_(path), frameWidth_(frameWidth), path_(path) {}
 
+  // Whatever stopped the reading, a character the code page lacks is reported where the file has it.
   LayoutFile Read() {
+    ReadItems();
+    file_.unmappedLine = reader_.FirstUnmappedLine();
+    return file_;
+  }
+
+ private:
+  LayoutFile ReadItems() {
     if (!reader_.Opened()) {
       Fail(Ansi("файла нет или его нельзя прочитать"), false);
       return file_;
@@ -33,11 +41,9 @@ class TLayoutReader {
       file_.names.push_back(names[i]);
       file_.layouts.push_back(entry);
     }
-    file_.unmappedLine = reader_.FirstUnmappedLine();
     return file_;
   }
 
- private:
   bool ReadNumber(int& value, const AnsiString& what) {
     if (reader_.ReadInt(value)) return true;
     return Fail(Ansi("ожидалось ") + what + Ansi(" (целое число)"));
