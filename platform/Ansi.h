@@ -1,5 +1,5 @@
-// Program texts are written in the sources as UTF-8 and turned into code page 1251 bytes once, through
-// the C library's converter. Characters the code page lacks become '?'.
+// Program texts are written in the sources as UTF-8 and turned into code page 1251 bytes once, by the
+// code page's table (Utf8.h). Characters the code page lacks, and broken sequences, become '?'.
 #pragma once
 
 #include <string_view>

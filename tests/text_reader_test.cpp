@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iconv.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -223,3 +224,39 @@ TEST(TextReader, LongUtf8FileKeepsEveryCharacter) {
 }
 
 }  // namespace
+
+// The program's own texts go through the code page's table; the C library's converter, which the table
+// comes from, is the model here, byte by byte and on broken input.
+std::string ByIconv(const char* to, const char* from, const std::string& text) {
+  std::string out;
+  iconv_t cd = iconv_open(to, from);
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char chunk[64];
+    char* outPtr = chunk;
+    std::size_t outLeft = sizeof chunk;
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) && outLeft == sizeof chunk) {
+      out.push_back('?');
+      for (++in, --inLeft; inLeft > 0 && std::strcmp(from, "UTF-8") == 0 && (*in & 0xC0) == 0x80; ++in, --inLeft) {
+      }
+    }
+    out.append(chunk, sizeof chunk - outLeft);
+  }
+  iconv_close(cd);
+  return out;
+}
+
+TEST(Ansi, AgreesWithTheCLibrarysConverter) {
+  for (int b = 1; b < 256; ++b) {
+    std::string byte(1, static_cast<char>(b));
+    std::string utf8 = ByIconv("UTF-8", "CP1251", byte);
+    EXPECT_EQ(Utf8(byte), utf8) << "byte " << b;
+    if (utf8 != "?") {
+      EXPECT_EQ(Ansi(utf8), byte) << "byte " << b << " back";
+    }
+  }
+  for (const std::string text : {"привет, Ёж «»—…№", "日本 я中", "\xFF\xE0", "при\xD0", "\xD0" "A", "\xC0\xAF!",
+                                 "\xED\xA0\x80" "a", "\xF4\x90\x80\x80" "b", "\x80\x80x", ""})
+    EXPECT_EQ(Ansi(text), ByIconv("CP1251", "UTF-8", text)) << text;
+}
