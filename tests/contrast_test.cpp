@@ -179,3 +179,34 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ContrastTest, ::testing::ValuesIn(kDesktops),
                          });
 
 }  // namespace
+
+// The nearest lightness of the colour's hue that reads, the darker of two as near: the plain scan of all
+// 256 is the model for the search that starts at the colour's own.
+TEST(WithContrastTest, FindsTheNearestLightnessThatReads) {
+  auto scan = [](QColor colour, std::initializer_list<QColor> against, double ratio) {
+    QColor nearest;
+    int nearestDistance = 256;
+    for (int lightness = 0; lightness <= 255; ++lightness) {
+      QColor c = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+      bool reads = true;
+      for (QColor a : against) reads = reads && ContrastRatio(c, a) >= ratio;
+      if (reads && std::abs(lightness - colour.lightness()) < nearestDistance) {
+        nearest = c.toRgb();
+        nearestDistance = std::abs(lightness - colour.lightness());
+      }
+    }
+    return nearest;
+  };
+  const QColor grounds[] = {Qt::white, Qt::black, QColor(0x80, 0x80, 0x80), QColor(0x00, 0x78, 0xd7),
+                            QColor(0xef, 0xef, 0xef)};
+  for (int hue = -1; hue < 360; hue += 61)
+    for (int saturation : {0, 120, 255})
+      for (int lightness : {0, 40, 128, 200, 255})
+        for (QColor ground : grounds)
+          for (double ratio : {3.0, 4.5, 7.0}) {
+            QColor colour = QColor::fromHsl(hue, saturation, lightness);
+            EXPECT_EQ(WithContrast(colour, {ground}, ratio), scan(colour, {ground}, ratio))
+                << colour.name().toStdString() << " on " << ground.name().toStdString() << " at " << ratio;
+            EXPECT_EQ(WithContrast(colour, {ground, Qt::white}, ratio), scan(colour, {ground, Qt::white}, ratio));
+          }
+}

@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "Forms.h"
@@ -56,18 +55,18 @@ int MarkWidth(QSize outer, QSize inner) {
   return std::min(width, std::max(1, most));
 }
 
+// Outwards from the colour's own lightness, the darker side first at each distance: the first that reads
+// is the nearest, and of two as near the darker. Most colours need a few steps, not all 256.
 QColor WithContrast(QColor colour, std::initializer_list<QColor> against, double ratio) {
-  QColor nearest;
-  int nearestDistance = INT_MAX;
-  for (int lightness = 0; lightness <= 255; ++lightness) {
-    QColor c = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
-    int distance = std::abs(lightness - colour.lightness());
-    if (distance < nearestDistance && WeakestContrast(c, against) >= ratio) {
-      nearest = c.toRgb();
-      nearestDistance = distance;
+  const int own = colour.lightness(), hue = colour.hslHue(), saturation = colour.hslSaturation();
+  for (int distance = 0; distance <= 255; ++distance)
+    for (int side = 0; side < (distance == 0 ? 1 : 2); ++side) {
+      int lightness = side == 0 ? own - distance : own + distance;
+      if (lightness < 0 || lightness > 255) continue;
+      QColor c = QColor::fromHsl(hue, saturation, lightness);
+      if (WeakestContrast(c, against) >= ratio) return c.toRgb();
     }
-  }
-  return nearest;
+  return QColor();
 }
 
 QColor MarkColour(const QPalette& palette, std::initializer_list<QColor> against) {
