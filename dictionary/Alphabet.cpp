@@ -30,10 +30,6 @@ void BuildAlphabet() {
   IndexLetterTable[kHyphenIndex] = kHyphen;
 }
 
-int LetterIndex(unsigned char c) { return LetterIndexTable[c]; }
-
-unsigned char IndexLetter(unsigned char i) { return IndexLetterTable[i]; }
-
 unsigned char ToLower(unsigned char c) {
   int k = LetterIndex(c);
   return k < 0 || k >= kLetterCount ? c : Alphabet[k];

@@ -23,8 +23,9 @@ extern std::uint8_t IndexLetterTable[kTableLength];  // letter index -> lower-ca
 void BuildAlphabet();
 
 // Every byte is taken as unsigned, so 80..FF index the upper half of a table.
-int LetterIndex(unsigned char c);
-unsigned char IndexLetter(unsigned char i);
+// Inline: the loader asks for every byte of the dictionary.
+inline int LetterIndex(unsigned char c) { return LetterIndexTable[c]; }
+inline unsigned char IndexLetter(unsigned char i) { return IndexLetterTable[i]; }
 unsigned char ToLower(unsigned char c);  // non-letters and the hyphen come back unchanged
 unsigned char ToUpper(unsigned char c);
 bool IsLetter(unsigned char c);

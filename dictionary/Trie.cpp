@@ -19,8 +19,11 @@
 #include <unistd.h>
 #endif
 
-TrieNode NodePool[kNodeCapacity];
-TrieLink LinkPool[kLinkCapacity];
+// Each pool starts on a 2 MB boundary, so that all of its used part can lie on large pages (see
+// AdviseLargePages): a 4 KB page faulted in costs about as much as a whole 2 MB one here.
+constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
+alignas(kLargePageBytes) TrieNode NodePool[kNodeCapacity];
+alignas(kLargePageBytes) TrieLink LinkPool[kLinkCapacity];
 std::int32_t LinkBuckets[kBucketCount];
 TrieNode* Root = nullptr;
 std::int32_t NodeCount = 1;
@@ -238,6 +241,8 @@ void Load(const char* path) {
   TTextReader reader(path);
   AdviseLargePages(std::begin(NodePool), std::end(NodePool));
   AdviseLargePages(std::begin(LinkPool), std::end(LinkPool));
+  // The chain heads are written all over at once from the first words on: one call brings them in.
+  MakeResident(std::begin(LinkBuckets), std::end(LinkBuckets));
   Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
   if (Root) StartPath(Root, kNoChild);
   std::size_t length = 0;
