@@ -18,8 +18,8 @@
 
 void PrintSamples(const TScreenProbe& probe) {
   for (const KeySample& s : probe.Samples()) {
-    std::printf("sample %s %lld %d %ld", s.kind, static_cast<long long>(s.nanoseconds), s.widgetsPainted,
-                s.pixelsPainted);
+    std::printf("sample %s %lld %d %ld %lld %ld %d", s.kind, static_cast<long long>(s.nanoseconds),
+                s.widgetsPainted, s.pixelsPainted, static_cast<long long>(s.cpuNanoseconds), s.preempted, s.step);
     for (const auto& [name, count] : s.paintedClasses)
       std::printf(" %s=%d=%ld", name.c_str(), count, s.classPixels.at(name));
     std::printf("\n");
@@ -77,11 +77,14 @@ void PrintReady(std::int64_t at, long peakKilobytes) {
 namespace {
 void ParseSample(std::istringstream& in, Figures& f) {
   std::string kind, entry;
-  long long ns = 0;
-  int painted = 0;
-  long pixels = 0;
-  in >> kind >> ns >> painted >> pixels;
+  long long ns = 0, cpu = 0;
+  int painted = 0, step = 0;
+  long pixels = 0, preempted = 0;
+  in >> kind >> ns >> painted >> pixels >> cpu >> preempted >> step;
   f.milliseconds[kind].push_back(ns / 1e6);
+  f.cpuMilliseconds[kind].push_back(cpu / 1e6);
+  f.preempted[kind].push_back(preempted);
+  f.steps[kind].push_back(step);
   f.painted[kind].push_back(painted);
   f.pixels[kind].push_back(static_cast<double>(pixels));
   while (in >> entry) {

@@ -1,6 +1,7 @@
 // What a child of the screen benchmark tells its parent, one line per fact on its standard output, and
 // the parent's reading of it into figures:
-//   sample <kind> <ns> <widgets> <pixels> [<class>=<widgets>=<pixels> ...]   one key event
+//   sample <kind> <ns> <widgets> <pixels> <GUI thread CPU ns> <preemptions> <step in the script>
+//          [<class>=<widgets>=<pixels> ...]                                   one key event
 //   failed <0|1>                                                            after the key run
 //   ready <monotonic ns> <peak resident kB>                                 a start-up child, at its end
 //   mark <monotonic ns> <main|load|other> <thread CPU ns> <thread faults> <what>  a timeline mark passed
@@ -18,6 +19,10 @@ struct Figures {
   std::map<std::string, std::vector<double>> milliseconds;  // by kind
   std::map<std::string, std::vector<int>> painted;
   std::map<std::string, std::vector<double>> pixels;
+  // By kind, in the same order as `milliseconds`: the GUI thread's CPU, its preemptions, the step.
+  std::map<std::string, std::vector<double>> cpuMilliseconds;
+  std::map<std::string, std::vector<long>> preempted;
+  std::map<std::string, std::vector<int>> steps;
   std::map<std::string, std::map<std::string, long>> classes, classPixels;
   std::vector<double> startMilliseconds, peakMegabytes;
   // The start-up's timeline marks, in the order first met: what, on which thread, and per start the

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 // Xlib's macros clash with Qt's names: it comes last.
@@ -21,6 +22,19 @@ constexpr auto kTimeout = std::chrono::seconds(20);  // a key that never arrives
 // QT_QPA_UPDATE_IDLE_TIME=0), so a quiet loop has nothing left to paint.
 constexpr std::int64_t kQuietNanoseconds = 20'000'000;
 constexpr auto kPoll = std::chrono::milliseconds(1);
+
+std::int64_t ThreadCpuNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Times the system took the CPU from this thread while it could have gone on.
+long ThreadPreemptions() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nivcsw;
+}
 }  // namespace
 
 std::int64_t MonotonicNanoseconds() {
@@ -58,6 +72,10 @@ bool TScreenProbe::nativeEventFilter(const QByteArray& type, void* message, qint
   if (!inFlight_) {
     inFlight_ = true;
     arrival_ = MonotonicNanoseconds();
+    arrivalCpu_ = ThreadCpuNanoseconds();
+    arrivalPreempted_ = ThreadPreemptions();
+    doneAt_ = 0;
+    paintedSinceSleep_ = false;
     painted_.clear();
     paintedClasses_.clear();
     pixels_ = 0;
@@ -74,6 +92,7 @@ bool TScreenProbe::eventFilter(QObject* object, QEvent* event) {
   std::string name = object->metaObject()->className();
   if (QObject* parent = object->parent(); parent && name == "QWidget")
     name = std::string(parent->metaObject()->className()) + ".viewport";
+  paintedSinceSleep_ = true;
   if (painted_.insert(object).second) ++paintedClasses_[name];
   for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
     pixels_ += static_cast<long>(r.width()) * r.height();
@@ -87,6 +106,12 @@ void TScreenProbe::AboutToBlock() {
   std::lock_guard<std::mutex> lock(mutex_);
   blocked_ = true;
   blockedAt_ = now;
+  if (inFlight_ && (doneAt_ == 0 || paintedSinceSleep_)) {
+    doneAt_ = now;
+    doneCpu_ = ThreadCpuNanoseconds();
+    donePreempted_ = ThreadPreemptions();
+    paintedSinceSleep_ = false;
+  }
   if (!windowShown_) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed()) continue;
@@ -108,7 +133,9 @@ void TScreenProbe::Finish(std::int64_t end) {
   std::size_t step = samples_.size();
   const char* kind = step < script_.size() ? script_[step].kind : "?";
   int widgets = static_cast<int>(painted_.size());
-  samples_.push_back({kind, end - arrival_, widgets, pixels_, paintedClasses_, classPixels_});
+  samples_.push_back({kind, (doneAt_ != 0 ? doneAt_ : end) - arrival_, widgets, pixels_, paintedClasses_,
+                      classPixels_, doneCpu_ - arrivalCpu_, donePreempted_ - arrivalPreempted_,
+                      static_cast<int>(step)});
   inFlight_ = false;
 }
 

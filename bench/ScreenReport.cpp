@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
 double Percentile(std::vector<double> v, double p) {
@@ -51,6 +54,59 @@ void ReportKeys(const Figures& program, const Figures& bare) {
   }
 }
 
+// The events slower than a window's own p99 of their kind, against all of that kind: how much of their
+// time the GUI thread was on the CPU, whether the system took the CPU from it, what they painted, and
+// whether the same steps of the script are the slow ones in every run (the program's own work) or
+// different ones each time (the machine's).
+struct Tail {
+  std::size_t n = 0;
+  double wall = 0, cpu = 0, preemptedShare = 0, pixels = 0;
+  std::size_t distinctSteps = 0, mostRepeated = 0;
+};
+
+Tail TailOf(const Figures& f, const std::string& kind, bool slowOnly) {
+  Tail t;
+  auto ms = f.milliseconds.find(kind);
+  if (ms == f.milliseconds.end() || f.cpuMilliseconds.count(kind) == 0) return t;
+  double p99 = Percentile(ms->second, 0.99);
+  std::vector<double> wall, cpu, pixels;
+  std::map<int, std::size_t> steps;
+  std::size_t preempted = 0;
+  for (std::size_t i = 0; i < ms->second.size(); ++i) {
+    if (slowOnly && ms->second[i] <= p99) continue;
+    wall.push_back(ms->second[i]);
+    cpu.push_back(f.cpuMilliseconds.at(kind)[i]);
+    pixels.push_back(f.pixels.at(kind)[i]);
+    if (f.preempted.at(kind)[i] > 0) ++preempted;
+    ++steps[f.steps.at(kind)[i]];
+  }
+  t.n = wall.size();
+  if (t.n == 0) return t;
+  t.wall = Percentile(wall, 0.5);
+  t.cpu = Percentile(cpu, 0.5);
+  t.preemptedShare = static_cast<double>(preempted) / static_cast<double>(t.n);
+  t.pixels = Mean(pixels) / 1000;
+  t.distinctSteps = steps.size();
+  for (const auto& [step, count] : steps) t.mostRepeated = std::max(t.mostRepeated, count);
+  return t;
+}
+
+void ReportTail(const Figures& program, const Figures& bare) {
+  if (program.cpuMilliseconds.empty()) return;
+  std::printf(
+      "\n| Events above their p99 (and all) | n | wall median ms | GUI thread CPU median ms "
+      "| preempted | kpixels painted | distinct steps, most repeated |\n|---|---|---|---|---|---|---|\n");
+  for (const char* kind : kKinds)
+    for (const auto& [name, f] : {std::pair<const char*, const Figures*>{"fivekeys", &program}, {"bare", &bare}})
+      for (bool slowOnly : {true, false}) {
+        Tail t = TailOf(*f, kind, slowOnly);
+        if (t.n == 0) continue;
+        std::printf("| %s, %s, %s | %zu | %.2f | %.2f | %.0f %% | %.1f | %zu, %zu |\n", kind, name,
+                    slowOnly ? "slow" : "all", t.n, t.wall, t.cpu, 100 * t.preemptedShare, t.pixels,
+                    t.distinctSteps, t.mostRepeated);
+      }
+}
+
 void ReportPainting(const Figures& program, const Figures& bare) {
   std::printf(
       "\n| Painted per event, mean | widgets: fivekeys | bare | kpixels: fivekeys | bare "
@@ -96,6 +152,7 @@ void ReportTimeline(const char* name, const Figures& f) {
 
 void Report(const Figures& program, const Figures& bare, const Figures* padsOff) {
   ReportKeys(program, bare);
+  ReportTail(program, bare);
   ReportPainting(program, bare);
   ReportStartUp("game pads on", program, bare);
   if (padsOff) ReportStartUp("game pads off", *padsOff, bare);
