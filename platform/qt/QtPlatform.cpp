@@ -223,6 +223,7 @@ struct TNoQtScaling {
 
 struct TQtPlatform::Impl {
   Impl(int& argc, char** argv, bool gamePads) : app(argc, argv) {
+    startWatch.Started();
     QApplication::setStyle("windows");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     app.installEventFilter(&filter);
@@ -239,6 +240,7 @@ struct TQtPlatform::Impl {
     QAccessible::removeFactory(KeyAccessibleFactory);
   }
   TNoQtScaling noScaling;
+  TQtStartWatch startWatch;
   QApplication app;
   TInputFilter filter;
   TQtBackend backend;

@@ -27,6 +27,19 @@ class TQtPlatform {
   std::unique_ptr<Impl> impl_;
 };
 
-// Whether Qt will find a display to open its window on; false, with what is missing, where it would not
-// (Qt itself would abort). Checked before the Qt application exists; defined in Display.cpp.
+// Whether a display is named for Qt to open its window on; false, with what is missing, where none is
+// (Qt itself would abort). Checked before the Qt application exists, without connecting to it: whether
+// the display named answers, TQtStartWatch learns from Qt's own start. Both are defined in Display.cpp.
 bool CanOpenDisplay(std::string& why);
+
+// Lives while Qt's application starts: Qt's warnings are held until it has started, and Qt's abort for
+// a display it cannot open (or any other reason it cannot start) becomes one line on stderr,
+// "fivekeys: …", and exit status 1.
+class TQtStartWatch {
+ public:
+  TQtStartWatch();
+  ~TQtStartWatch();
+  TQtStartWatch(const TQtStartWatch&) = delete;
+  TQtStartWatch& operator=(const TQtStartWatch&) = delete;
+  void Started();  // Qt is up: the held warnings go out, Qt's own handler is back
+};

@@ -89,6 +89,12 @@ def test_command_line_before_any_window(s, out_dir):
     check_equal((nodisplay.returncode, len(nodisplay.stderr.splitlines())), (1, 1),
                 f"no display: {nodisplay.stderr!r}")
     check("display" in nodisplay.stderr, f"no display: {nodisplay.stderr!r}")
+    # A display named but with no server: Qt's own attempt finds out, and says it in the program's words.
+    silent = next(n for n in range(917, 999) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+    env = {"DISPLAY": f":{silent}", "WAYLAND_DISPLAY": "", "QT_QPA_PLATFORM": "xcb"}
+    nobody = run_program(binary, env=env)
+    check_equal((nobody.returncode, nobody.stderr), (1, f"fivekeys: cannot open the display :{silent}\n"),
+                "a display nobody answers")
 
 
 @contextlib.contextmanager
