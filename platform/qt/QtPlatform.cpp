@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -227,11 +230,19 @@ struct TQtPlatform::Impl {
     QApplication::setStyle("windows");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     app.installEventFilter(&filter);
-    UseEmbeddedIcon();
     UseDetectableAutoRepeat();
     QAccessible::installFactory(KeyAccessibleFactory);
     SetBackend(&backend);
-    if (gamePads) StartGamePads();
+    // The icon's seven images cost a few milliseconds to decode and Qt hands them all to the X server
+    // as the window is mapped: they come once the window stands drawn, for the taskbar a moment later.
+    AtFirstSleepWhen(AWindowShown, [] {
+      UseEmbeddedIcon();
+      TimelineMark("icon set");
+    });
+    // Game pads start after the window is up: their devices are looked for while the user already sees
+    // the keyboard, not before (SDL's start takes tens of milliseconds of the clock); a pad's presses
+    // reach no inactive window anyway.
+    if (gamePads) AtFirstSleepWhen([] { return QApplication::activeWindow() != nullptr; }, [this] { StartGamePadsNow(); });
   }
   ~Impl() {
     pads.reset();
@@ -246,17 +257,22 @@ struct TQtPlatform::Impl {
   TQtBackend backend;
   TFocusAnnouncer announcer;  // before any widget exists, so that no event of ours reaches the bridge unfiltered
 
-  // Game pads start after the window is up: their devices are looked for while the user already sees
-  // the keyboard, not before. The loop's first run comes before the window is active and filled, so
-  // they wait for its first sleep with an active window (SDL's start takes tens of milliseconds of the
-  // clock); a pad's presses reach no inactive window anyway.
-  void StartGamePads() {
+  // Runs `action` from the loop, once, after its first sleep with `ready()` true: the window's first run
+  // of the loop comes before it is shown, active and filled.
+  void AtFirstSleepWhen(std::function<bool()> ready, std::function<void()> action) {
     auto* dispatcher = QAbstractEventDispatcher::instance();
-    padsWaiting = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &app, [this] {
-      if (!QApplication::activeWindow()) return;
-      QObject::disconnect(padsWaiting);
-      QTimer::singleShot(0, &app, [this] { StartGamePadsNow(); });
-    });
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &app,
+                                   [connection, ready = std::move(ready), action = std::move(action)] {
+                                     if (!ready()) return;
+                                     QObject::disconnect(*connection);
+                                     QTimer::singleShot(0, qApp, action);
+                                   });
+  }
+  static bool AWindowShown() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) return true;
+    return false;
   }
   void StartGamePadsNow() {
     TimelineMark("game pads starting");
@@ -276,7 +292,6 @@ struct TQtPlatform::Impl {
     });
     padTimer.start(kPadPollEvery);
   }
-  QMetaObject::Connection padsWaiting;
   // With a device, every 10 ms: well under a press's length, well over its cost. Without one the loop
   // only looks for a device plugged in, four times a second, and otherwise sleeps as a window should.
   static constexpr int kPadPollEvery = 10;

@@ -344,8 +344,16 @@ ICON_SIZES = {16, 24, 32, 48, 64, 128, 256}  # the images the program embeds
 def check_carries_the_icon(x, window, what):
     """The window's _NET_WM_ICON holds the program's own icon at every embedded size: the raised blue key on
     light keys, on a transparent ground; not a toolkit's or window manager's generic one."""
+    def square_sizes(icons):
+        return {w for w, h, _ in icons if w == h}
+
+    # The icon is set once the window stands drawn: it may come a moment after the window.
+    try:
+        wait_for(lambda: square_sizes(x.window_icons(window)) == ICON_SIZES, what=f"the icon of {what}", timeout=10)
+    except E2EError:
+        pass  # what the window has is reported just below
     icons = x.window_icons(window)
-    check_equal({w for w, h, _ in icons if w == h}, ICON_SIZES, f"the square icon sizes of {what}")
+    check_equal(square_sizes(icons), ICON_SIZES, f"the square icon sizes of {what}")
     for size, _, pixels in icons:
         argb = [((p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255, p & 255) for p in pixels]
         opaque = [(r, g, b) for a, r, g, b in argb if a > 200]
