@@ -100,35 +100,28 @@ void MarkWord(TrieNode* node, char first) {
 }
 
 // A chain of nodes from the root, left by the words entered before: a sorted file's next word shares
-// its first letters with it, and their nodes are known without a lookup. Each node on it also keeps
-// the lowest and highest letters of its children, exactly for the nodes made while on the path (no
-// child can have come from anywhere else since): a letter outside them, as the next word of a sorted
-// file brings in either order, is known to have no child there.
-struct ChildLetters {
-  std::int8_t low, high;
-  bool MayHave(int letter) const { return letter >= low && letter <= high; }
-};
-constexpr ChildLetters kNoChild{127, -1};
-constexpr ChildLetters kAnyChild{-128, 127};  // a node found by lookup: its children are not known
-
+// its first letters with it, and their nodes are known without a lookup.
 struct WordPath {
   int depth = -1;                             // letters on the path; -1 before a root
   std::int8_t letters[kMaxWordLength + 1];    // letters[i]: the edge into nodes[i], from i = 1
   TrieNode* nodes[kMaxWordLength + 1];        // nodes[i]: the node after i letters; nodes[0] the root
-  ChildLetters children[kMaxWordLength + 1];  // every child of nodes[i] has a letter in this range
 };
 WordPath Path;
 
-void StartPath(TrieNode* root, ChildLetters rootChildren) {
+void StartPath(TrieNode* root) {
   Path.depth = 0;
   Path.nodes[0] = root;
-  Path.children[0] = rootChildren;
 }
 
-void SetPathEntry(int depth, int letter, TrieNode* node, ChildLetters children) {
+void SetPathEntry(int depth, int letter, TrieNode* node) {
   Path.letters[depth] = static_cast<std::int8_t>(letter);
   Path.nodes[depth] = node;
-  Path.children[depth] = children;
+}
+
+// Every node keeps the range of its children's letters: a letter outside it, as the next word of a
+// sorted file brings in either order, is known to have no child there without a lookup.
+bool MayHaveChild(const TrieNode& node, int letter) {
+  return letter >= node.childLow && letter < node.childEnd;
 }
 
 // The ids of a word's new nodes are known before they are made, and so are the chain heads they go
@@ -144,7 +137,7 @@ void PrefetchChainHeads(std::int32_t parentId, const std::int8_t* letters, std::
 bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
   assert(length > 0 && length <= kMaxWordLength);
   if (!Root) return false;
-  if (Path.depth < 0 || Path.nodes[0] != Root) StartPath(Root, kAnyChild);
+  if (Path.depth < 0 || Path.nodes[0] != Root) StartPath(Root);
   int depth = 0;
   int shared = std::min(length, Path.depth);
   while (depth < shared && Path.letters[depth + 1] == letters[depth]) ++depth;
@@ -154,22 +147,19 @@ bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
   // node is added: a word is stored whole or not at all.
   for (; depth < length; ++depth) {
     int letter = letters[depth];
-    if (!Path.children[depth].MayHave(letter)) break;
+    if (!MayHaveChild(*node, letter)) break;
     TrieNode* child = FindChild(node->id, letter);
     if (!child) break;
     node = child;
-    SetPathEntry(depth + 1, letter, node, kAnyChild);
+    SetPathEntry(depth + 1, letter, node);
     Path.depth = depth + 1;
   }
   if (!HasRoomFor(static_cast<std::size_t>(length - depth))) return false;
   PrefetchChainHeads(node->id, letters + depth, static_cast<std::size_t>(length - depth));
   for (; depth < length; ++depth) {
     std::int8_t letter = letters[depth];
-    ChildLetters& range = Path.children[depth];
-    range.low = std::min(range.low, letter);
-    range.high = std::max(range.high, letter);
     node = AddNode(node->id, letter);
-    SetPathEntry(depth + 1, letter, node, kNoChild);
+    SetPathEntry(depth + 1, letter, node);
     Path.depth = depth + 1;
   }
   MarkWord(node, first);
@@ -244,7 +234,7 @@ void Load(const char* path) {
   // The chain heads are written all over at once from the first words on: one call brings them in.
   MakeResident(std::begin(LinkBuckets), std::end(LinkBuckets));
   Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
-  if (Root) StartPath(Root, kNoChild);
+  if (Root) StartPath(Root);
   std::size_t length = 0;
   bool truncated = false;
   while (reader.ReadLine(WordBuf, sizeof WordBuf, length, truncated)) {
