@@ -55,6 +55,7 @@ class TForm : public TWinControl {
   void PointerDown(TControl* control, int where = -1);
   void PointerUp(TControl* control);
   void Activate();  // the window became active; OnActivate runs the first time only
+  bool Activated() const { return activated_; }
 
   // Focus moves the controls ask the form for.
   void SelectSibling(TControl* from, bool forward);   // arrow keys on a button

@@ -234,15 +234,14 @@ struct TQtPlatform::Impl {
     QAccessible::installFactory(KeyAccessibleFactory);
     SetBackend(&backend);
     // The icon's seven images cost a few milliseconds to decode and Qt hands them all to the X server
-    // as the window is mapped: they come once the window stands drawn, for the taskbar a moment later.
-    AtFirstSleepWhen(AWindowShown, [] {
-      UseEmbeddedIcon();
-      TimelineMark("icon set");
-    });
+    // as the window is mapped: they come once the window stands drawn and active (its start-up done),
+    // for the taskbar a moment later; or after a second, for a window the desktop never activates.
+    AtFirstSleepWhen(StartedAndActive, SetIcon);
+    QTimer::singleShot(kIconAtTheLatest, &app, SetIcon);
     // Game pads start after the window is up: their devices are looked for while the user already sees
     // the keyboard, not before (SDL's start takes tens of milliseconds of the clock); a pad's presses
     // reach no inactive window anyway.
-    if (gamePads) AtFirstSleepWhen([] { return QApplication::activeWindow() != nullptr; }, [this] { StartGamePadsNow(); });
+    if (gamePads) AtFirstSleepWhen(StartedAndActive, [this] { StartGamePadsNow(); });
   }
   ~Impl() {
     pads.reset();
@@ -269,11 +268,21 @@ struct TQtPlatform::Impl {
                                      QTimer::singleShot(0, qApp, action);
                                    });
   }
-  static bool AWindowShown() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) return true;
-    return false;
+  // A window of ours is active and on screen, and the main window has had its first activation (its
+  // start-up).
+  static bool StartedAndActive() {
+    TForm* form = Application->MainForm();
+    QWidget* active = QApplication::activeWindow();
+    return active && active->windowHandle() && active->windowHandle()->isExposed() && form && form->Activated();
   }
+  static void SetIcon() {
+    static bool set = false;
+    if (set) return;
+    set = true;
+    UseEmbeddedIcon();
+    TimelineMark("icon set");
+  }
+  static constexpr int kIconAtTheLatest = 1000;  // ms
   void StartGamePadsNow() {
     TimelineMark("game pads starting");
     pads = std::make_unique<TGamePads>([](int key, bool down, bool autoRepeat) {
