@@ -56,7 +56,12 @@ void ApplyEditorSettings(TMemo* memo, const ControlDescription& d) {
   memo->SetReadOnly(d.readOnly);
   memo->SetHideSelection(d.hideSelection);
   memo->SetScrollBars(d.verticalScrollBar ? TScrollStyle::ssVertical : TScrollStyle::ssNone);
-  for (const char* const* line = d.lines; line && *line; ++line) memo->Lines()->Add(Ansi(*line));
+  if (d.lines) {
+    // The lines go to the editor's face as one text: each line on its own would lay the text out again.
+    memo->Lines()->BeginUpdate();
+    for (const char* const* line = d.lines; *line; ++line) memo->Lines()->Add(Ansi(*line));
+    memo->Lines()->EndUpdate();
+  }
   memo->SetSelStart(0);
 }
 }  // namespace
