@@ -352,15 +352,20 @@ QSize TWrappingLabel::Room() const {
 }
 
 TCaptionFit TWrappingLabel::Fit(const QString& caption) const {
-  // Lines break where they must, inside a word if need be, before the font gets any smaller.
   QSize room = Room();
+  if (lastFit_ && lastFit_->caption == caption && lastFit_->room == room && lastFit_->font == font())
+    return lastFit_->fit;
+  // Lines break where they must, inside a word if need be, before the font gets any smaller.
   QFont f = font();
   for (int size = PixelSize(f), floor = LegibleFloor(f);; --size) {
     f = Sized(f, size);
     QFontMetrics fm(f);
     std::vector<QString> lines = Wrap(caption, fm, room.width(), TBreak::Anywhere);
     bool fits = Fits(lines, fm, room);
-    if (fits || size <= floor) return {f, lines, fits};
+    if (fits || size <= floor) {
+      lastFit_ = TLastFit{caption, font(), room, {f, lines, fits}};
+      return lastFit_->fit;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <optional>
 #include <vector>
 
 // How a caption is laid out in a box: the font and the lines (the caption's own text cut into lines; a
@@ -90,6 +91,14 @@ class TWrappingLabel : public QLabel {
 
  private:
   QSize Room() const;  // from the label's place to the window's right and bottom edges
+  // The last fit and what it was made for: measuring a caption and painting it ask for the same fit.
+  struct TLastFit {
+    QString caption;
+    QFont font;
+    QSize room;
+    TCaptionFit fit;
+  };
+  mutable std::optional<TLastFit> lastFit_;
 };
 
 class TWordList : public QListWidget {
