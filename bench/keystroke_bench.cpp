@@ -34,7 +34,7 @@ void StopWindow() {
 // The shown layout's key of that role; for a character key, the one that types `types`.
 MButton* Key(KeyRole role, const char* types = "") {
   const AnsiString ch = Ansi(types);
-  Mat* m = KeyboardGroup->Shown();
+  Mat* m = KeyboardGroup->layouts[KeyboardGroup->current];
   for (auto& row : m->keys)
     for (MButton* k : row)
       if (k && k->role == role && (role != KeyRole::Character || AnsiString(1, k->ch) == ch)) return k;

@@ -1,14 +1,12 @@
 // The keyboard as a whole: reads the layouts file, builds one Mat per layout on the keyboard frame,
 // and shows exactly one layout at a time. SwitchTo is the only way the shown layout changes or is
-// shown again (which is how the editor and the word list hand the focus back). A layout's keys are
-// built when it is first asked for: the first at start-up, the others when first shown. The Group
-// owns its Mats; the keys themselves are the frame's children. The main window owns the Group.
+// shown again (which is how the editor and the word list hand the focus back). The Group owns its
+// Mats; the keys themselves are the frame's children. The main window owns the Group.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "Mat.h"
 #include "System.h"
 
 class Mat;
@@ -25,21 +23,13 @@ class Group {
   Group& operator=(const Group&) = delete;
 
   TGroupBox* frame;
+  std::vector<Mat*> layouts;     // owned: deleted with the Group
   std::vector<AnsiString> names;
   int current = -1;              // the shown layout; -1 until one is shown
   int count = 0;
   AnsiString error;              // what was wrong with the layouts file; empty when nothing was
 
-  Mat* Layout(int k);            // layout k (0 <= k < count), built now if it was not yet
-  Mat* Built(int k) const { return layouts_[static_cast<std::size_t>(k)]; }  // null while not built
-  Mat* Shown() const { return current < 0 ? nullptr : Built(current); }
   void SwitchTo(int k);
-
- private:
-  std::vector<Mat*> layouts_;         // owned: deleted with the Group; null until built
-  std::vector<AnsiString> keyStrings_;
-  std::vector<int> columns_;
-  KeyTargets targets_;
 };
 
 // The main window's keyboard, while it has one.

@@ -24,7 +24,7 @@ inline void Tap(WORD key) {
   Form1->KeyUp(key, {}, false);
 }
 
-inline Mat* Shown() { return KeyboardGroup->Shown(); }
+inline Mat* Shown() { return KeyboardGroup->layouts[KeyboardGroup->current]; }
 
 // Puts the shown layout's cursor on `key` and presses Enter on it.
 inline void Press(MButton* key) {

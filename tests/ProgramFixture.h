@@ -72,7 +72,7 @@ class ProgramTest : public ::testing::Test {
     for (WORD k : keys) Tap(k);
   }
 
-  Mat* Shown() const { return KeyboardGroup->Shown(); }
+  Mat* Shown() const { return KeyboardGroup->layouts[KeyboardGroup->current]; }
   MButton* FocusedKey() const { return dynamic_cast<MButton*>(Form1->ActiveControl()); }
   // Puts the shown layout's cursor on (row, col) and the focus there, as the program would.
   void MoveCursorTo(int row, int col) {

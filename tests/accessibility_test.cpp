@@ -42,7 +42,7 @@ TEST_F(AccessibilityTest, KeysSayWhatTheyDoAndWhereTheyStand) {
   Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    MButton* key = KeyboardGroup->Layout(c.layout)->keys[c.row][c.col];
+    MButton* key = KeyboardGroup->layouts[c.layout]->keys[c.row][c.col];
     ASSERT_NE(key, nullptr);
     auto* button = qobject_cast<QPushButton*>(WidgetOf(key));
     ASSERT_NE(button, nullptr);
@@ -176,12 +176,12 @@ TEST_F(AccessibilityEventsTest, AHeldArrowIsAnnouncedWhereItStops) {
 // switch is checked on the real bus by the end-to-end test.
 TEST_F(AccessibilityEventsTest, ALayoutSwitchAnnouncesOnlyTheNewLayoutsKey) {
   Start();
-  MButton* switchKey = KeyboardGroup->Layout(0)->keys[3][2];
+  MButton* switchKey = KeyboardGroup->layouts[0]->keys[3][2];
   Click("Прописные");
   std::vector<Heard> events = Take();
   std::vector<QObject*> focused = Focused(events);
   ASSERT_EQ(focused.size(), 1u) << "one focus event, not one for the window on the way";
-  EXPECT_EQ(focused[0], WidgetOf(KeyboardGroup->Layout(1)->keys[0][0]));
+  EXPECT_EQ(focused[0], WidgetOf(KeyboardGroup->layouts[1]->keys[0][0]));
   for (const Heard& h : events) {
     if (h.type != QAccessible::ObjectHide) {  // a key going away is said once, as it goes
       EXPECT_TRUE(h.shown) << "event " << h.type << " of a control that is not shown";

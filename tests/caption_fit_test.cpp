@@ -121,8 +121,8 @@ TEST_P(CaptionFitTest, KeyCaptionsAreWholeInsideTheFocusMark) {
   int smallest = INT_MAX;
   QString smallestCaption;
   double weakestMark = 1e9;
-  for (int k = 0; k < KeyboardGroup->count; ++k) {
-    Mat* layout = KeyboardGroup->Layout(k);
+  for (int k = 0; k < static_cast<int>(KeyboardGroup->layouts.size()); ++k) {
+    Mat* layout = KeyboardGroup->layouts[k];
     KeyboardGroup->SwitchTo(k);
     Keep(Grab(window), "captions-" + std::to_string(dpi) + "dpi-layout" + std::to_string(k));
     for (auto& row : layout->keys)
@@ -211,7 +211,7 @@ TEST_P(CaptionFitTest, SingleCharactersFillHalfTheKey) {
   for (int k = 0; k < kShipped; ++k) {
     KeyboardGroup->SwitchTo(k);
     std::set<int> sizes;
-    for (auto& row : KeyboardGroup->Layout(k)->keys)
+    for (auto& row : KeyboardGroup->layouts[k]->keys)
       for (MButton* key : row)
         if (auto* button = key ? WidgetOf<TKeyButton>(key) : nullptr; button && button->Caption().size() == 1)
           sizes.insert(QFontInfo(button->CaptionFit().font).pixelSize());

@@ -164,7 +164,7 @@ class KeyboardTest : public ProgramTest {};
 
 TEST_F(KeyboardTest, TheDesignFrameGivesTheWorkedGrid) {
   Start();
-  Mat* m = KeyboardGroup->Layout(0);
+  Mat* m = KeyboardGroup->layouts[0];
   ASSERT_EQ(Form1->Keys->Width(), 649);
   ASSERT_EQ(Form1->Keys->Height(), 313);
   EXPECT_EQ(m->rows, 4);
@@ -197,8 +197,8 @@ TEST_F(KeyboardTest, TheDesignFrameGivesTheWorkedGrid) {
   EXPECT_EQ(m->keys[3][1]->ch, ' ');
   EXPECT_EQ(m->lastKey, m->keys[3][6]);
   for (int c = 7; c < 11; ++c) EXPECT_EQ(m->keys[3][c], nullptr);
-  EXPECT_EQ(Utf8(KeyboardGroup->Layout(1)->keys[3][2]->Caption()), "Строчные");
-  EXPECT_EQ(KeyboardGroup->Layout(1)->keys[3][2]->target, 0);
+  EXPECT_EQ(Utf8(KeyboardGroup->layouts[1]->keys[3][2]->Caption()), "Строчные");
+  EXPECT_EQ(KeyboardGroup->layouts[1]->keys[3][2]->target, 0);
 }
 
 TEST_F(KeyboardTest, SmallGridsEndWithTheirSwitchAndCommandKeys) {
@@ -233,7 +233,7 @@ TEST_F(KeyboardTest, SmallGridsEndWithTheirSwitchAndCommandKeys) {
     Files files;
     files.setInf = c.setInf;
     Start(files);
-    Mat* m = KeyboardGroup->Layout(c.layout);
+    Mat* m = KeyboardGroup->layouts[c.layout];
     std::vector<std::string> got;
     std::vector<R> roles;
     for (int i = 0; i < m->rows * m->cols; ++i)
@@ -252,8 +252,7 @@ TEST_F(KeyboardTest, SmallGridsEndWithTheirSwitchAndCommandKeys) {
 
 int VisibleLayouts() {
   int shown = 0;
-  for (int layout = 0; layout < KeyboardGroup->count; ++layout) {
-    Mat* m = KeyboardGroup->Layout(layout);
+  for (Mat* m : KeyboardGroup->layouts) {
     bool all = true, none = true;
     for (auto& row : m->keys)
       for (MButton* k : row)
@@ -271,7 +270,7 @@ TEST_F(KeyboardTest, StartUpShowsTheFirstLayoutWithTheFocusOnItsFirstKey) {
   Start();
   EXPECT_EQ(KeyboardGroup->current, 0);
   EXPECT_EQ(VisibleLayouts(), 1);
-  EXPECT_EQ(FocusedKey(), KeyboardGroup->Layout(0)->keys[0][0]);
+  EXPECT_EQ(FocusedKey(), KeyboardGroup->layouts[0]->keys[0][0]);
   EXPECT_EQ(Utf8(Form1->Keys->Caption()), "Клавиатура: Строчные");
   EXPECT_FALSE(Shown()->moving) << "the guard is armed after start-up";
 }
@@ -284,7 +283,7 @@ TEST_F(KeyboardTest, SwitchKeysKeepEachLayoutsCursor) {
   EXPECT_EQ(VisibleLayouts(), 1);
   EXPECT_EQ(FocusedKey(), Shown()->keys[0][0]) << "layout 1's cursor starts at (0, 0)";
   EXPECT_EQ(Utf8(Form1->Keys->Caption()), "Клавиатура: Прописные");
-  EXPECT_TRUE(KeyboardGroup->Layout(0)->moving) << "a hidden layout's guard is off";
+  EXPECT_TRUE(KeyboardGroup->layouts[0]->moving) << "a hidden layout's guard is off";
   Click("Строчные");
   EXPECT_EQ(KeyboardGroup->current, 0);
   EXPECT_EQ(Utf8(FocusedKey()->Caption()), "Прописные") << "back on the switch key that was pressed";

@@ -86,7 +86,7 @@ TEST_F(WindowTest, StartUpFillsTheWindowOnce) {
   EXPECT_EQ(Form1->TEXT->SelLength(), 0);
   EXPECT_TRUE(Words().empty());
   EXPECT_EQ(Form1->WORDS->ItemIndex(), -1);
-  EXPECT_EQ(FocusedKey(), KeyboardGroup->Layout(0)->keys[0][0]) << "the keyboard's first key, not the list";
+  EXPECT_EQ(FocusedKey(), KeyboardGroup->layouts[0]->keys[0][0]) << "the keyboard's first key, not the list";
   EXPECT_TRUE(ShownErrors().empty());
 
   Group* group = KeyboardGroup;

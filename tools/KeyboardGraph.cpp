@@ -107,7 +107,7 @@ KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
     error = "layouts file " + path + " names no layout";
   else
     for (int i = 0; i < group->count; ++i)
-      graph.layouts.push_back(ReadLayout(*group->Layout(i), Utf8(group->names[i]), group->count));
+      graph.layouts.push_back(ReadLayout(*group->layouts[i], Utf8(group->names[i]), group->count));
   group.reset();
   delete form;
   return graph;

@@ -11,7 +11,7 @@ TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* wo
 
 TWindowScan::~TWindowScan() { Unmark(); }
 
-Mat* TWindowScan::Shown() const { return keyboard_->Shown(); }
+Mat* TWindowScan::Shown() const { return keyboard_->layouts[keyboard_->current]; }
 
 void TWindowScan::Tap(unsigned short key) {
   form_->KeyDown(key, TShiftState{}, false);

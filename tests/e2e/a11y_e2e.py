@@ -156,11 +156,10 @@ def start(session, binary, folder, name):
 
 
 def test_a_reader_follows_every_press(r, out_dir):
-    # At the start the first layout's keys are there, all showing; the others are built when first shown.
-    shown_at_start = [path for path, showing in r.keys.items() if showing]
-    size = len(r.layouts[0].cells)
-    check((len(shown_at_start), len(r.keys)) == (size, size),
-          f"keys showing / all at the start: {len(shown_at_start)} / {len(r.keys)}, not {size} / {size}")
+    hidden_at_start = {path for path, showing in r.keys.items() if not showing}
+    sizes = [len(layout.cells) for layout in r.layouts]  # every layout's keys; the first is shown
+    check((len(r.keys) - len(hidden_at_start), len(r.keys)) == (sizes[0], sum(sizes)),
+          f"keys shown / all: {len(r.keys) - len(hidden_at_start)} / {len(r.keys)}, not {sizes[0]} / {sum(sizes)}")
 
     # A phrase, a wrong letter erased.
     for letter in "ма":
@@ -219,16 +218,13 @@ def test_a_reader_follows_every_press(r, out_dir):
     time.sleep(1.0)
     check_equal([summary(e) for e in r.bus.events()[r.bus.seen:] if is_focus(e)], [], "focus events after the walk")
 
-    # What the bus said of the keys: never a word of one while it was hidden. A key built after the start
-    # is built hidden.
+    # What the bus said of the keys: never a word of one while it was hidden.
     showing = dict(r.keys)
     faults = []
     for event in r.bus.events():
         path = event["source"].get("path")
         if path not in showing:
-            if event["source"].get("role") != "push button":
-                continue
-            showing[path] = False
+            continue
         if event["type"] == "object:state-changed:showing":
             showing[path] = bool(event["detail1"])
         elif not showing[path]:

@@ -104,13 +104,8 @@ void CheckMat(const Mat& mat, int index, const Group& group, const LayoutEntry& 
 }
 
 // Layout k's keys are all shown and usable when it is the current layout, and all hidden otherwise.
-// A layout never shown has no keys yet.
 void CheckVisibility(const Group& group, int k) {
-  if (!group.Built(k)) {
-    FUZZ_REQUIRE(k != group.current);
-    return;
-  }
-  for (const auto& row : group.Built(k)->keys)
+  for (const auto& row : group.layouts[k]->keys)
     for (const MButton* key : row) {
       if (!key) continue;
       FUZZ_REQUIRE(key->Visible() == (k == group.current));
@@ -121,7 +116,7 @@ void CheckVisibility(const Group& group, int k) {
 // The focus is on the cursor's key of the current layout, with the guard armed.
 void CheckFocus(const Group& group, const TForm& form) {
   FUZZ_REQUIRE(group.current >= 0 && group.current < group.count);
-  const Mat& shown = *group.Shown();
+  const Mat& shown = *group.layouts[group.current];
   FUZZ_REQUIRE(!shown.moving);
   FUZZ_REQUIRE(shown.row >= 0 && shown.row < shown.rows && shown.col >= 0 && shown.col < shown.cols);
   FUZZ_REQUIRE(shown.keys[shown.row][shown.col] != nullptr);
@@ -141,13 +136,13 @@ void CheckShown(const Group& group, const TForm& form) {
 }
 
 void CheckKeyboard(const Group& group, const LayoutFile& file, const TForm& form) {
+  FUZZ_REQUIRE(group.count == static_cast<int>(group.layouts.size()));
   FUZZ_REQUIRE(group.count == static_cast<int>(group.names.size()));
   FUZZ_REQUIRE(group.names == file.names);  // reading the same file twice gives the same keyboard
   FUZZ_REQUIRE(group.error == file.error);
   std::size_t keys = 0;
   for (int k = 0; k < group.count; ++k) {
-    if (!group.Built(k)) continue;
-    CheckMat(*group.Built(k), k, group, file.layouts[k], *group.frame);
+    CheckMat(*group.layouts[k], k, group, file.layouts[k], *group.frame);
     keys += file.layouts[k].keys.size() + group.count + 3;
   }
   FUZZ_REQUIRE(keys <= static_cast<std::size_t>(kMaxKeys));
@@ -164,7 +159,7 @@ void ExpectedMove(const Mat& mat, WORD key, int& row, int& col) {
 }
 
 void Move(TForm& form, Group& group, WORD key) {
-  Mat& mat = *group.Shown();
+  Mat& mat = *group.layouts[group.current];
   const TControl* before = form.ActiveControl();
   int row = 0, col = 0;
   ExpectedMove(mat, key, row, col);
