@@ -236,8 +236,8 @@ struct TQtPlatform::Impl {
     // The icon's seven images cost a few milliseconds to decode and Qt hands them all to the X server
     // as the window is mapped: they come once the window stands drawn and active (its start-up done),
     // for the taskbar a moment later; or after a second, for a window the desktop never activates.
-    AtFirstSleepWhen(StartedAndActive, SetIcon);
-    QTimer::singleShot(kIconAtTheLatest, &app, SetIcon);
+    AtFirstSleepWhen(StartedAndActive, [this] { SetIcon(); });
+    QTimer::singleShot(kIconAtTheLatest, &app, [this] { SetIcon(); });
     // Game pads start after the window is up: their devices are looked for while the user already sees
     // the keyboard, not before (SDL's start takes tens of milliseconds of the clock); a pad's presses
     // reach no inactive window anyway.
@@ -275,13 +275,13 @@ struct TQtPlatform::Impl {
     QWidget* active = QApplication::activeWindow();
     return active && active->windowHandle() && active->windowHandle()->isExposed() && form && form->Activated();
   }
-  static void SetIcon() {
-    static bool set = false;
-    if (set) return;
-    set = true;
+  void SetIcon() {
+    if (iconSet) return;
+    iconSet = true;
     UseEmbeddedIcon();
     TimelineMark("icon set");
   }
+  bool iconSet = false;
   static constexpr int kIconAtTheLatest = 1000;  // ms
   void StartGamePadsNow() {
     TimelineMark("game pads starting");
