@@ -71,10 +71,13 @@ void Mat::ForEachKey(F&& f) {
 
 void Mat::Show() {
   moving = true;
-  ForEachKey([](MButton* key) {
-    key->SetEnabled(true);
-    key->SetVisible(true);
-  });
+  {
+    TShowTogether together(keys[row][col]->Parent());
+    ForEachKey([](MButton* key) {
+      key->SetEnabled(true);
+      key->SetVisible(true);
+    });
+  }
   keys[row][col]->SetFocus();
   moving = false;
 }

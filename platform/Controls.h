@@ -116,6 +116,20 @@ class TControl : public TObject {
   TFont font_;
 };
 
+// Shows many of a frame's children at once: while it lives the backend keeps the frame itself off the
+// screen, so that they appear with it in one step, not one by one. The controls' own state does not
+// change; nothing inside the frame should hold the focus meanwhile.
+class TShowTogether {
+ public:
+  explicit TShowTogether(TControl* frame) : frame_(frame) { frame_->Peer().HoldChildren(true); }
+  ~TShowTogether() { frame_->Peer().HoldChildren(false); }
+  TShowTogether(const TShowTogether&) = delete;
+  TShowTogether& operator=(const TShowTogether&) = delete;
+
+ private:
+  TControl* frame_;
+};
+
 // A control that can hold children.
 class TWinControl : public TControl {
  public:

@@ -29,6 +29,8 @@ class TPeer {
   virtual void SetAccessibleDescription(const AnsiString& description) {}
   // Frame: the band marked around some of its children; width 0: none.
   virtual void SetBand(int left, int top, int width, int height) {}
+  // Frame: many children are about to be shown (true) or have been (false); see TShowTogether.
+  virtual void HoldChildren(bool held) {}
   // Sizes a caption would take; false when the backend cannot tell.
   virtual bool MeasureCaption(const AnsiString& caption, int& width, int& height) { return false; }
 

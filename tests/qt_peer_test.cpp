@@ -116,6 +116,26 @@ TEST_F(QtFaceTest, QtFocusFollowsTheLayer) {
       << "Qt must not move the focus behind the layer's back";
 }
 
+// Children shown together appear with their frame, which is back on the screen afterwards; the layer's
+// own state never changes, and a frame that was hidden stays hidden.
+TEST_F(QtFaceTest, ChildrenShownTogetherAppearWithTheirFrame) {
+  QWidget* box = static_cast<TQtPeer&>(form->Box->Peer()).Widget();
+  for (TButton* b : form->Buttons) b->SetVisible(false);
+  {
+    TShowTogether together(form->Box);
+    EXPECT_FALSE(box->isVisible()) << "held off the screen while its children are shown";
+    for (TButton* b : form->Buttons) b->SetVisible(true);
+    EXPECT_TRUE(form->Box->Visible() && form->Box->Showing());
+  }
+  EXPECT_TRUE(box->isVisible());
+  for (TButton* b : form->Buttons) EXPECT_TRUE(WidgetOf<QPushButton>(b)->isVisible());
+  form->Buttons[2]->SetFocus();
+  EXPECT_EQ(box->window()->focusWidget(), WidgetOf<QPushButton>(form->Buttons[2]));
+  form->Box->SetVisible(false);
+  { TShowTogether together(form->Box); }
+  EXPECT_FALSE(box->isVisible()) << "a hidden frame is not shown by it";
+}
+
 TEST_F(QtFaceTest, ListAndLabelShowCyrillic) {
   auto* list = WidgetOf<QListWidget>(form->List);
   ASSERT_EQ(list->count(), 3);

@@ -99,6 +99,20 @@ class TCaptionPeer : public TQtPeer {  // buttons and frames: the caption is all
   void SetBand(int left, int top, int width, int height) override {
     if (auto* box = dynamic_cast<TFrameBox*>(widget_.data())) box->SetBand(QRect(left, top, width, height));
   }
+  // A child shown on a frame on screen asks the display where the pointer is (Qt's enter and leave
+  // events for it): a round trip per key. Shown with their frame, the frame asks once.
+  void HoldChildren(bool held) override {
+    if (held && widget_->isVisible()) {
+      widget_->hide();
+      heldOff_ = true;
+    } else if (!held && heldOff_) {
+      widget_->show();
+      heldOff_ = false;
+    }
+  }
+
+ private:
+  bool heldOff_ = false;
 };
 
 class TLabelPeer : public TQtPeer {
