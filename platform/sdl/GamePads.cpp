@@ -1,8 +1,10 @@
 #include "GamePads.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 #include <unordered_map>
@@ -11,6 +13,54 @@
 #include "InputDoor.h"
 
 namespace {
+// SDL is opened when the pads start, not linked: the dynamic loader would otherwise map and relocate
+// it and the thirty libraries it links (sound, codecs, video) before main, for every start-up, for a
+// part that starts only once the window is up.
+struct SdlLibrary {
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_PollEvent) PollEvent = nullptr;
+  decltype(&SDL_GameControllerOpen) GameControllerOpen = nullptr;
+  decltype(&SDL_GameControllerClose) GameControllerClose = nullptr;
+  decltype(&SDL_GameControllerGetJoystick) GameControllerGetJoystick = nullptr;
+  decltype(&SDL_IsGameController) IsGameController = nullptr;
+  decltype(&SDL_JoystickOpen) JoystickOpen = nullptr;
+  decltype(&SDL_JoystickClose) JoystickClose = nullptr;
+  decltype(&SDL_JoystickInstanceID) JoystickInstanceID = nullptr;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// The library, opened once and never closed (its threads may outlive any one use); null, with the
+// reason said once on the standard error, where it cannot be opened.
+const SdlLibrary* Sdl() {
+  static const SdlLibrary* const opened = []() -> const SdlLibrary* {
+    static SdlLibrary sdl;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    bool found = library && Find(library, "SDL_SetHint", sdl.SetHint) &&
+                 Find(library, "SDL_InitSubSystem", sdl.InitSubSystem) &&
+                 Find(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) &&
+                 Find(library, "SDL_PollEvent", sdl.PollEvent) &&
+                 Find(library, "SDL_GameControllerOpen", sdl.GameControllerOpen) &&
+                 Find(library, "SDL_GameControllerClose", sdl.GameControllerClose) &&
+                 Find(library, "SDL_GameControllerGetJoystick", sdl.GameControllerGetJoystick) &&
+                 Find(library, "SDL_IsGameController", sdl.IsGameController) &&
+                 Find(library, "SDL_JoystickOpen", sdl.JoystickOpen) &&
+                 Find(library, "SDL_JoystickClose", sdl.JoystickClose) &&
+                 Find(library, "SDL_JoystickInstanceID", sdl.JoystickInstanceID);
+    if (found) return &sdl;
+    const char* why = dlerror();
+    std::fprintf(stderr, "fivekeys: game pads are off: %s\n", why ? why : "libSDL2-2.0.so.0 is incomplete");
+    return nullptr;
+  }();
+  return opened;
+}
+
 int PadKeyOfButton(int button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A: return kPadSouth;
@@ -40,6 +90,7 @@ bool IsDirection(int key) { return key >= kPadUp && key <= kPadRight; }
 }  // namespace
 
 struct TGamePads::State {
+  const SdlLibrary* sdl = nullptr;  // while started
   bool started = false;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
   std::map<SDL_JoystickID, SDL_Joystick*> joysticks;  // the unmapped ones
@@ -56,16 +107,20 @@ TGamePads::TGamePads(Sink sink) : state_(std::make_unique<State>()), sink_(std::
 
 TGamePads::~TGamePads() {
   if (!state_->started) return;
-  for (auto& [id, c] : state_->controllers) SDL_GameControllerClose(c);
-  for (auto& [id, j] : state_->joysticks) SDL_JoystickClose(j);
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  const SdlLibrary& sdl = *state_->sdl;
+  for (auto& [id, c] : state_->controllers) sdl.GameControllerClose(c);
+  for (auto& [id, j] : state_->joysticks) sdl.JoystickClose(j);
+  sdl.QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool TGamePads::Start() {
+  const SdlLibrary* sdl = Sdl();
+  if (!sdl) return false;
   // The program's own signals (closing, saving) stay the program's; SDL has no window to be focused.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  state_->started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  state_->started = sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (state_->started) state_->sdl = sdl;
   return state_->started;
 }
 
@@ -74,6 +129,7 @@ bool TGamePads::HasDevices() const { return !state_->controllers.empty() || !sta
 void TGamePads::Poll(Clock now, bool active) {
   if (!state_->started) return;
   State& s = *state_;
+  const SdlLibrary& sdl = *s.sdl;
   // Sets what one source holds; tells the door when a pad key goes down or up.
   auto hold = [&](SDL_JoystickID device, int source, int key) {
     int& was = s.holders[{device, source}];
@@ -116,26 +172,26 @@ void TGamePads::Poll(Clock now, bool active) {
     std::erase_if(s.holders, [&](const auto& h) { return h.first.first == id; });
   };
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl.PollEvent(&e)) {
     switch (e.type) {
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
-          s.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+        if (SDL_GameController* c = sdl.GameControllerOpen(e.cdevice.which))
+          s.controllers[sdl.JoystickInstanceID(sdl.GameControllerGetJoystick(c))] = c;
         break;
       case SDL_JOYDEVICEADDED:
-        if (!SDL_IsGameController(e.jdevice.which))
-          if (SDL_Joystick* j = SDL_JoystickOpen(e.jdevice.which)) s.joysticks[SDL_JoystickInstanceID(j)] = j;
+        if (!sdl.IsGameController(e.jdevice.which))
+          if (SDL_Joystick* j = sdl.JoystickOpen(e.jdevice.which)) s.joysticks[sdl.JoystickInstanceID(j)] = j;
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
       case SDL_JOYDEVICEREMOVED: {
         SDL_JoystickID id = e.type == SDL_JOYDEVICEREMOVED ? e.jdevice.which : e.cdevice.which;
         forgetDevice(id);  // nothing it held stays down once it is gone
         if (auto c = s.controllers.find(id); c != s.controllers.end()) {
-          SDL_GameControllerClose(c->second);
+          sdl.GameControllerClose(c->second);
           s.controllers.erase(c);
         }
         if (auto j = s.joysticks.find(id); j != s.joysticks.end()) {
-          SDL_JoystickClose(j->second);
+          sdl.JoystickClose(j->second);
           s.joysticks.erase(j);
         }
         break;

@@ -313,6 +313,8 @@ def test_dependencies_are_what_runs_it(p):
         (os.path.join(qt_plugins, "platforms", "libqxcb.so"), "the X11 platform plugin Qt loads at start-up"),
         ("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", "the window's font, asked for by name"),
         ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "the marks of a lone CR or LF in the editor"),
+        (os.path.join(os.path.dirname(resolved["libQt6Gui.so.6"]), "libSDL2-2.0.so.0"),
+         "the game pads' library, opened when they start"),
     ]
     for path, why in needed:
         package = owner_of(path)
