@@ -1,5 +1,8 @@
 #include "ChildOutput.h"
 
+#include <QAbstractEventDispatcher>
+#include <QWidget>
+#include <QWindow>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,10 +14,12 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "ProcessStatus.h"
 #include "ScreenProbe.h"
+#include "Timeline.h"
 
 void PrintSamples(const TScreenProbe& probe) {
   for (const KeySample& s : probe.Samples()) {
@@ -29,13 +34,13 @@ void PrintSamples(const TScreenProbe& probe) {
 }
 
 namespace {
-struct MarkPassed {
+struct PassedMark {
   const char* what;
   std::int64_t at, cpu;
   long faults;
   pid_t thread;
 };
-MarkPassed Passed[64];
+PassedMark Passed[64];
 std::atomic<int> PassedCount{0};
 
 // The dictionary loads on the one thread the program starts of its own; any other is Qt's or SDL's.
@@ -72,6 +77,29 @@ void PrintReady(std::int64_t at, long peakKilobytes) {
                 Passed[i].faults, Passed[i].what);
   std::printf("ready %lld %ld\n", static_cast<long long>(at), peakKilobytes);
   std::fflush(stdout);
+}
+
+bool Exposed(QWidget* window) {
+  return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+void ReportStartWhen(std::function<bool()> ready, bool pads) {
+  struct Ready {
+    std::int64_t at = 0;
+    long peakKilobytes = 0;
+  };
+  auto seen = std::make_shared<Ready>();
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [=] {
+    if (seen->at == 0) {
+      if (!ready()) return;
+      FivekeysTimelineMark("ready: the loop's first sleep with Info filled");
+      seen->at = MonotonicNanoseconds();
+      seen->peakKilobytes = StatusKilobytes("VmHWM");
+    }
+    if (pads && !MarkPassed(kPadsStartedMark)) return;
+    PrintReady(seen->at, seen->peakKilobytes);
+    std::_Exit(0);
+  });
 }
 
 namespace {

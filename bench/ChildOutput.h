@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+class QWidget;
 class TScreenProbe;
 
 // The figures of all runs of one window.
@@ -40,6 +42,11 @@ void PrintSamples(const TScreenProbe& probe);
 // The timeline's marks, and the moment the window was ready with the process's peak memory then.
 void PrintReady(std::int64_t at, long peakKilobytes);
 bool MarkPassed(const char* what);  // whether a timeline mark of exactly that name was passed
+bool Exposed(QWidget* window);      // shown, and on the screen
+// A start-up child's end: at the loop's first sleep with `ready()` true it prints its timeline and ends
+// the process; with `pads` it waits for the game pads to have started too, so that the timeline shows
+// their start wherever it falls.
+void ReportStartWhen(std::function<bool()> ready, bool pads = false);
 
 // The parent's side: adds one child's output to `f`; `started` is when the child was forked.
 void ParseChildOutput(const std::string& out, std::int64_t started, Figures& f);

@@ -1,7 +1,8 @@
 // The whole keystroke and the start-up of the real window, side by side with a bare Qt window of the
 // same controls (BareWindow.h), each as its own process on a private Xvfb (XServer.h) with real X key
-// events (KeyScript.h, ScreenProbe.h). This file holds the two children and the parent that runs them;
-// what a child says and how it is read is ChildOutput.h, the tables ScreenReport.h.
+// events (KeyScript.h, ScreenProbe.h). This file holds the program's child and the parent that runs both;
+// the bare window's child is screen_bare.cpp; what a child says and how it is read is ChildOutput.h, the
+// tables ScreenReport.h.
 //
 //   screen_bench [--rounds R] [--presses P] [--starts S] [--text-mb N] [--full-dictionary]
 //                [--one-word-dictionary]
@@ -52,31 +53,6 @@ namespace {
 
 // ---- The child: one window, one run ----
 
-bool Exposed(QWidget* window) {
-  return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
-}
-
-// Says when the loop first sleeps with the window shown and ready, and ends the process there; with
-// game pads, once they have started too, so that the timeline shows their start wherever it falls.
-void ReportStartWhen(std::function<bool()> ready, bool pads = false) {
-  struct Ready {
-    std::int64_t at = 0;
-    long peakKilobytes = 0;
-  };
-  auto seen = std::make_shared<Ready>();
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [=] {
-    if (seen->at == 0) {
-      if (!ready()) return;
-      TimelineMark("ready: the loop's first sleep with Info filled");
-      seen->at = MonotonicNanoseconds();
-      seen->peakKilobytes = StatusKilobytes("VmHWM");
-    }
-    if (pads && !MarkPassed(kPadsStartedMark)) return;
-    PrintReady(seen->at, seen->peakKilobytes);
-    std::_Exit(0);
-  });
-}
-
 // As the program's main does, from the data folder on.
 int RunProgram(int argc, char** argv, bool keys, int presses, bool pads) {
   TimelineMark("main");
@@ -107,34 +83,10 @@ int RunProgram(int argc, char** argv, bool keys, int presses, bool pads) {
   std::_Exit(probe.Failed() ? 1 : 0);
 }
 
-int RunBare(int argc, char** argv, bool keys, int presses) {
-  TimelineMark("main");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  QApplication app(argc, argv);
-  QApplication::setStyle("windows");
-  TimelineMark("Qt started");
-  int dpi = static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
-  TBareWindow bare(ReadLayoutFile("set.inf", 10000, 10000), dpi);
-  if (keys) {
-    bare.LoadText("text.txt");
-    bare.LoadWords("dictionary.txt");
-  }
-  TimelineMark("window built");
-  bare.Window()->show();
-  bare.Window()->activateWindow();
-  QWidget* window = bare.Window();
-  if (!keys) {
-    ReportStartWhen([window] { return Exposed(window); });
-    return app.exec();
-  }
-  TScreenProbe probe([window] { return Exposed(window) && window->isActiveWindow(); }, Script(presses));
-  probe.Start();
-  app.exec();
-  PrintSamples(probe);
-  std::_Exit(probe.Failed() ? 1 : 0);
-}
-
 // ---- The parent: Xvfb, the working folder, the runs, the figures ----
+
+// The bare window is a program of its own (screen_bare.cpp).
+const std::string kBareProgram = FIVEKEYS_SCREEN_BARE;
 
 struct Options {
   int rounds = 5, presses = 100, starts = 10;
@@ -142,8 +94,9 @@ struct Options {
   bool fullDictionary = false, oneWordDictionary = false;
 };
 
-// Runs this program as a child in `folder` and returns its standard output.
-std::string RunChild(const fs::path& folder, std::vector<std::string> args, std::int64_t& started) {
+// Runs `program` (empty: this one) as a child in `folder` and returns its standard output.
+std::string RunChild(const fs::path& folder, std::string program, std::vector<std::string> args,
+                     std::int64_t& started) {
   int fds[2];
   if (pipe(fds) != 0) return "";
   started = MonotonicNanoseconds();
@@ -153,11 +106,11 @@ std::string RunChild(const fs::path& folder, std::vector<std::string> args, std:
     dup2(fds[1], 1);
     if (chdir(folder.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
-    std::string self = fs::read_symlink("/proc/self/exe");
-    argv.push_back(self.data());
+    if (program.empty()) program = fs::read_symlink("/proc/self/exe");
+    argv.push_back(program.data());
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(self.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -231,8 +184,8 @@ int RunParent(const Options& o) {
     for (int turn = 0; turn < 2; ++turn) {
       bool programFirst = r % 2 == 0;
       bool isProgram = (turn == 0) == programFirst;
-      const char* window = isProgram ? "fivekeys" : "bare";
-      std::string out = RunChild(folder, {"--child", "keys", window, presses}, startTime);
+      std::string out = isProgram ? RunChild(folder, "", {"--child", "keys", "fivekeys", presses}, startTime)
+                                  : RunChild(folder, kBareProgram, {"keys", presses}, startTime);
       ParseChildOutput(out, startTime, isProgram ? program : bare);
     }
   // Each window starts first, second and third in turn.
@@ -241,7 +194,8 @@ int RunParent(const Options& o) {
   for (int s = 0; s < o.starts; ++s)
     for (int turn = 0; turn < 3; ++turn) {
       int w = (turn + s) % 3;
-      std::string out = RunChild(folder, {"--child", "start", windows[w], "0"}, startTime);
+      std::string out = figures[w] == &bare ? RunChild(folder, kBareProgram, {"start", "0"}, startTime)
+                                            : RunChild(folder, "", {"--child", "start", windows[w], "0"}, startTime);
       ParseChildOutput(out, startTime, *figures[w]);
     }
   StopXvfb();
@@ -272,7 +226,6 @@ int main(int argc, char** argv) {
     bool keys = std::strcmp(argv[2], "keys") == 0;
     int presses = std::atoi(argv[4]);
     int childArgc = 1;
-    if (std::strcmp(argv[3], "bare") == 0) return RunBare(childArgc, argv, keys, presses);
     return RunProgram(childArgc, argv, keys, presses, std::strcmp(argv[3], "fivekeys-no-pads") != 0);
   }
   int status = RunParent(ParseOptions(argc, argv));
