@@ -72,7 +72,10 @@ void Mat::ForEachKey(F&& f) {
 void Mat::Show() {
   moving = true;
   {
-    TShowTogether together(keys[row][col]->Parent());
+    // A layout shown again over itself (back from the word list) changes nothing on the screen.
+    bool hidden = false;
+    ForEachKey([&hidden](MButton* key) { hidden = hidden || !key->Visible(); });
+    TShowTogether together(keys[row][col]->Parent(), hidden);
     ForEachKey([](MButton* key) {
       key->SetEnabled(true);
       key->SetVisible(true);

@@ -118,11 +118,16 @@ class TControl : public TObject {
 
 // Shows many of a frame's children at once: while it lives the backend keeps the frame itself off the
 // screen, so that they appear with it in one step, not one by one. The controls' own state does not
-// change; nothing inside the frame should hold the focus meanwhile.
+// change; nothing inside the frame should hold the focus meanwhile. With `held` false it does nothing:
+// a frame whose children are all shown already would only be painted again, whole.
 class TShowTogether {
  public:
-  explicit TShowTogether(TControl* frame) : frame_(frame) { frame_->Peer().HoldChildren(true); }
-  ~TShowTogether() { frame_->Peer().HoldChildren(false); }
+  TShowTogether(TControl* frame, bool held) : frame_(held ? frame : nullptr) {
+    if (frame_) frame_->Peer().HoldChildren(true);
+  }
+  ~TShowTogether() {
+    if (frame_) frame_->Peer().HoldChildren(false);
+  }
   TShowTogether(const TShowTogether&) = delete;
   TShowTogether& operator=(const TShowTogether&) = delete;
 

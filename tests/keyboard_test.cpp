@@ -2,12 +2,25 @@
 // guard and what each key does.
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QWidget>
+
 #include "Grid.h"
 #include "LayoutFile.h"
 #include "LayoutWriter.h"
 #include "ProgramFixture.h"
+#include "QtPeers.h"
 
 namespace {
+
+// Counts the times a widget is taken off the screen.
+struct HideCount : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide) ++count;
+    return false;
+  }
+};
 
 // ---- The layouts file ----
 
@@ -288,9 +301,15 @@ TEST_F(KeyboardTest, SwitchKeysKeepEachLayoutsCursor) {
   EXPECT_EQ(KeyboardGroup->current, 0);
   EXPECT_EQ(Utf8(FocusedKey()->Caption()), "Прописные") << "back on the switch key that was pressed";
   EXPECT_EQ(VisibleLayouts(), 1);
+  QWidget* frame = static_cast<TQtPeer&>(Form1->Keys->Peer()).Widget();
+  HideCount hides;
+  frame->installEventFilter(&hides);
   KeyboardGroup->SwitchTo(0);
+  frame->removeEventFilter(&hides);
   EXPECT_EQ(Utf8(FocusedKey()->Caption()), "Прописные") << "showing the current layout again keeps its cursor";
   EXPECT_EQ(VisibleLayouts(), 1);
+  EXPECT_EQ(hides.count, 0) << "shown again over itself, the layout leaves its frame on the screen";
+  EXPECT_TRUE(frame->isVisible());
 }
 
 // ---- Cursor moves ----

@@ -122,7 +122,7 @@ TEST_F(QtFaceTest, ChildrenShownTogetherAppearWithTheirFrame) {
   QWidget* box = static_cast<TQtPeer&>(form->Box->Peer()).Widget();
   for (TButton* b : form->Buttons) b->SetVisible(false);
   {
-    TShowTogether together(form->Box);
+    TShowTogether together(form->Box, true);
     EXPECT_FALSE(box->isVisible()) << "held off the screen while its children are shown";
     for (TButton* b : form->Buttons) b->SetVisible(true);
     EXPECT_TRUE(form->Box->Visible() && form->Box->Showing());
@@ -131,8 +131,12 @@ TEST_F(QtFaceTest, ChildrenShownTogetherAppearWithTheirFrame) {
   for (TButton* b : form->Buttons) EXPECT_TRUE(WidgetOf<QPushButton>(b)->isVisible());
   form->Buttons[2]->SetFocus();
   EXPECT_EQ(box->window()->focusWidget(), WidgetOf<QPushButton>(form->Buttons[2]));
+  {
+    TShowTogether together(form->Box, false);
+    EXPECT_TRUE(box->isVisible()) << "not held: the frame stays on the screen";
+  }
   form->Box->SetVisible(false);
-  { TShowTogether together(form->Box); }
+  { TShowTogether together(form->Box, true); }
   EXPECT_FALSE(box->isVisible()) << "a hidden frame is not shown by it";
 }
 
