@@ -13,18 +13,13 @@
 // shown with Info filled (the bare one: shown); the program starts with game pads on and off, in turns
 // with the bare window. The figures are medians and percentiles of all rounds and their ratios; absolute
 // times mean little on a shared machine. A start-up also notes the timeline's marks (Timeline.h).
-#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QScreen>
 #include <QWidget>
-#include <QWindow>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +27,6 @@
 #include <unistd.h>
 
 #include "Alphabet.h"
-#include "BareWindow.h"
 #include "ChildOutput.h"
 #include "Forms.h"
 #include "KeyScript.h"
@@ -123,6 +117,14 @@ std::string RunChild(const fs::path& folder, std::string program, std::vector<st
   return out;
 }
 
+// Runs one window's child for a key run ("keys") or a start-up ("start"): the bare window is a program
+// of its own, the program's windows are this one.
+std::string RunWindow(const fs::path& folder, const std::string& window, const std::string& mode,
+                      const std::string& presses, std::int64_t& started) {
+  if (window == "bare") return RunChild(folder, kBareProgram, {mode, presses}, started);
+  return RunChild(folder, "", {"--child", mode, window, presses}, started);
+}
+
 void MakeText(const fs::path& target, double megabytes) {
   std::ifstream in(FIVEKEYS_DATA_DIR "/text.txt", std::ios::binary);
   std::string piece((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -184,8 +186,7 @@ int RunParent(const Options& o) {
     for (int turn = 0; turn < 2; ++turn) {
       bool programFirst = r % 2 == 0;
       bool isProgram = (turn == 0) == programFirst;
-      std::string out = isProgram ? RunChild(folder, "", {"--child", "keys", "fivekeys", presses}, startTime)
-                                  : RunChild(folder, kBareProgram, {"keys", presses}, startTime);
+      std::string out = RunWindow(folder, isProgram ? "fivekeys" : "bare", "keys", presses, startTime);
       ParseChildOutput(out, startTime, isProgram ? program : bare);
     }
   // Each window starts first, second and third in turn.
@@ -194,8 +195,7 @@ int RunParent(const Options& o) {
   for (int s = 0; s < o.starts; ++s)
     for (int turn = 0; turn < 3; ++turn) {
       int w = (turn + s) % 3;
-      std::string out = figures[w] == &bare ? RunChild(folder, kBareProgram, {"start", "0"}, startTime)
-                                            : RunChild(folder, "", {"--child", "start", windows[w], "0"}, startTime);
+      std::string out = RunWindow(folder, windows[w], "start", "0", startTime);
       ParseChildOutput(out, startTime, *figures[w]);
     }
   StopXvfb();
