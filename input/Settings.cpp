@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "AtomicFile.h"
+
 namespace {
 
 // ---- The table ----
@@ -306,16 +308,8 @@ bool TSettings::IsDefault(const std::string& key) const { return Get(key).from =
 // ---- Where settings come from ----
 
 std::string DefaultSettingsFile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config && *config == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return "";
-    base = std::string(home) + "/.config";
-  }
-  return base + "/fivekeys/fivekeys.conf";
+  std::string folder = UserFolder("XDG_CONFIG_HOME", ".config");
+  return folder.empty() ? "" : folder + "/fivekeys.conf";
 }
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +26,7 @@ std::string BaseName(const std::string& path) {
 // ".text.txt.fivekeys-XXXXXX": hidden, and named for the file it stands in for.
 std::string TemporaryPrefix(const std::string& path) { return "." + BaseName(path) + ".fivekeys-"; }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -41,6 +43,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  return WriteFileAtomically(path, std::vector<std::string_view>{bytes}, error);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error) {
   std::string folder = Folder(path);
   std::string temp = folder + "/" + TemporaryPrefix(path) + "XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
@@ -51,7 +57,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     return false;
   }
   int failure = 0;
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) failure = errno;
+  for (std::string_view piece : pieces)
+    if (!failure && !WriteAll(fd, piece)) failure = errno;
+  if (!failure && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && !failure) failure = errno;
   if (!failure && ::rename(name.data(), path.c_str()) != 0) failure = errno;
   if (failure) {
@@ -82,4 +90,24 @@ int RemoveLeftoverTemporaries(const std::string& path) {
   int removed = 0;
   for (const std::string& name : found) removed += ::unlink((folder + "/" + name).c_str()) == 0;
   return removed;
+}
+
+bool MakeFolders(const std::string& folder, std::string& error) {
+  for (std::size_t at = 1; at != std::string::npos;) {  // the folders on the way, one by one
+    at = folder.find('/', at + 1);
+    std::string part = folder.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = part + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string UserFolder(const char* variable, const char* underHome) {
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return std::string(base) + "/fivekeys";
+  const char* home = std::getenv("HOME");
+  if (!home || !home[0]) return "";
+  return std::string(home) + "/" + underHome + "/fivekeys";
 }

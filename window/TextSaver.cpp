@@ -1,11 +1,6 @@
 #include "TextSaver.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "Ansi.h"
@@ -39,26 +34,12 @@ std::string FileBytes(const AnsiString& text, TextFormat format) {
 std::string PlainText(const AnsiString& text) { return FileBytes(text, {TTextEncoding::Utf8, false}); }
 
 std::string AutoSavePlace(std::string& error) {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  std::string base;
-  if (data && data[0] == '/') {
-    base = data;
-  } else if (home && home[0]) {
-    base = std::string(home) + "/.local/share";
-  } else {
+  std::string folder = UserFolder("XDG_DATA_HOME", ".local/share");
+  if (folder.empty()) {
     error = "neither XDG_DATA_HOME nor HOME is set";
     return "";
   }
-  std::string folder = base + "/fivekeys";
-  for (std::size_t at = 1; at != std::string::npos;) {  // the folders on the way, one by one
-    at = folder.find('/', at + 1);
-    std::string part = folder.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = part + ": " + std::strerror(errno);
-      return "";
-    }
-  }
+  if (!MakeFolders(folder, error)) return "";
   return folder + "/text.txt";
 }
 
