@@ -186,10 +186,19 @@ std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter) {
   return parentId * kKeyStride + letter + kKeyOffset;
 }
 
+// Link i stands for node i, which was made after its parent and after every older link of its chain:
+// a link that says otherwise comes from a damaged image, and is taken as the chain's end. So every walk
+// stays inside the pools, every chain ends, and every path from the root climbs in ids: no walk of the
+// trie can go round in a circle.
 TrieNode* FindChild(std::int32_t parentId, int letter) {
+  if (parentId < 0 || parentId >= NodeCount) return nullptr;
   std::int32_t key = ChildKey(parentId, static_cast<std::int8_t>(letter));
-  for (std::int32_t i = LinkBuckets[Bucket(key)]; i != 0; i = LinkPool[i].next)
-    if (LinkPool[i].key == key) return &NodePool[LinkPool[i].node];
+  for (std::int32_t i = LinkBuckets[Bucket(key)]; i > 0 && i < NodeCount;) {
+    const TrieLink& link = LinkPool[i];
+    if (link.key == key) return link.node == i && i > parentId && NodePool[i].id == i ? &NodePool[i] : nullptr;
+    if (link.next >= i) break;
+    i = link.next;
+  }
   return nullptr;
 }
 

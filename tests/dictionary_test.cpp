@@ -345,6 +345,44 @@ TEST_F(DictionaryTest, AnEarlyLoadBuildsWhatALoadInPlaceBuilds) {
   EXPECT_EQ(Root, nullptr);
 }
 
+// Whatever the pools hold, a walk of the trie stays inside them and ends.
+TEST_F(DictionaryTest, DamagedLinksEndTheWalkInsteadOfLoopingOrLeaving) {
+  struct Case {
+    void (*damage)();
+    const char* prefix;
+    const char* why;
+  } cases[] = {
+      {[] {  // в (node 4) made a child of itself along а
+         std::int32_t key = ChildKey(4, 0);
+         LinkPool[4] = TrieLink{LinkBuckets[key % kBucketCount], key, 4};
+         LinkBuckets[key % kBucketCount] = 4;
+         NodePool[4].childLow = 0;
+         NodePool[4].childEnd = 1;
+       },
+       "абв", "a node its own child"},
+      {[] {  // a chain that comes back to itself before the key looked for
+         std::int32_t key = ChildKey(4, 0);
+         LinkBuckets[key % kBucketCount] = 3;
+         LinkPool[3].next = 3;
+         NodePool[4].childLow = 0;
+         NodePool[4].childEnd = 1;
+       },
+       "абв", "a chain in a circle"},
+      {[] { LinkBuckets[ChildKey(1, 0) % kBucketCount] = 5000000; }, "", "a chain head past the pool"},
+      {[] { LinkBuckets[ChildKey(1, 0) % kBucketCount] = -7; }, "", "a negative chain head"},
+      {[] { LinkPool[2].node = 900000; }, "", "a link to a node past the pool"},
+      {[] { NodePool[3].id = 999999; }, "", "a node whose id is not its place"},
+      {[] { NodePool[2].childEnd = 255; }, "", "child letters past the alphabet"},
+  };
+  for (const Case& c : cases) {
+    Load("а\nаб\nабв\n");
+    c.damage();
+    std::vector<std::string> listed = List(c.prefix);
+    EXPECT_LE(listed.size(), 3u) << c.why;
+    ClearDictionary();
+  }
+}
+
 // ---- Completion --------------------------------------------------------------------------------
 
 const char* const kSmallDictionary =
