@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <future>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -13,6 +17,7 @@
 #include "Alphabet.h"
 #include "TextReader.h"
 #include "Timeline.h"
+#include "TrieImage.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -24,7 +29,9 @@
 constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
 alignas(kLargePageBytes) TrieNode NodePool[kNodeCapacity];
 alignas(kLargePageBytes) TrieLink LinkPool[kLinkCapacity];
-std::int32_t LinkBuckets[kBucketCount];
+// On the boundary of an image's parts, so that an image can map the chain heads' whole pages.
+constexpr std::size_t kImagePartBytes = std::size_t{1} << 16;
+alignas(kImagePartBytes) std::int32_t LinkBuckets[kBucketCount];
 TrieNode* Root = nullptr;
 std::int32_t NodeCount = 1;
 std::int32_t WordCount = 0;
@@ -235,8 +242,10 @@ bool AddWord(const char* word) {
 }
 
 namespace {
+bool FromImage = false;  // the trie of the last load was read from an image
+
 void Load(const char* path) {
-  TimelineMark("load: begins");
+  FromImage = false;
   TTextReader reader(path);
   AdviseLargePages(std::begin(NodePool), std::end(NodePool));
   AdviseLargePages(std::begin(LinkPool), std::end(LinkPool));
@@ -255,42 +264,125 @@ void Load(const char* path) {
   DictionaryUnmappedLine = reader.FirstUnmappedLine();
   ReleaseUnusedTail(&NodePool[NodeCount], std::end(NodePool));
   ReleaseUnusedTail(&LinkPool[NodeCount], std::end(LinkPool));
-  TimelineMark("load: ends");
 }
 
-// A load started by StartLoadingDictionary, until LoadDictionary or ClearDictionary waits for it.
+// What the loading thread does once the window has its trie: with an image, moving the pools into memory
+// of their own; without, writing an image of what it built (14 MB). Both wait until the window's start-up
+// is surely over, so as not to slow it; they are done at once when the trie is about to change, and not
+// at all when the program ends first (the next start does them).
+enum class Due { Later, Now, Never };
+constexpr auto kMoveWait = std::chrono::seconds(1);
+constexpr auto kImageWait = std::chrono::seconds(3);
+
+struct LaterWork {
+  std::mutex mutex;
+  std::condition_variable changed;
+  Due due = Due::Later;
+
+  void Set(Due to) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      due = to;
+    }
+    changed.notify_all();
+  }
+  // True when the work is to be done after all.
+  bool Wait(std::chrono::seconds longest) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, longest, [this] { return due != Due::Later; });
+    return due != Due::Never;
+  }
+};
+
+// The image of the file, if there is one of it as it is now; else the file's text. Then, once the load
+// is over (`loaded` set) and its time has come, the work that follows either.
+void LoadWithImage(const std::string& path, const std::string& imageFolder, std::promise<void>& loaded,
+                   LaterWork& later) {
+  TrieImageIdentity identity;
+  std::string image;
+  if (!imageFolder.empty()) {
+    identity = IdentityOf(path);
+    image = TrieImagePath(imageFolder, path);
+  }
+  TimelineMark("load: begins");
+  if (identity.known && !image.empty() && NodeCount == 1 && MapTrieImage(image, identity)) {
+    FromImage = true;
+    TimelineMark("load: ends");
+    loaded.set_value();
+    if (later.Wait(kMoveWait)) MoveTrieImageToMemory();
+    return;
+  }
+  try {
+    Load(path.c_str());
+  } catch (...) {
+    loaded.set_exception(std::current_exception());
+    return;
+  }
+  TimelineMark("load: ends");
+  loaded.set_value();
+  if (!identity.known || !identity.settled || image.empty() || !later.Wait(kImageWait)) return;
+  std::string error;
+  WriteTrieImage(image, identity, error);  // only a speed-up: a start without it builds the trie again
+}
+
+// A load started by StartLoadingDictionary, until LoadDictionary or ClearDictionary waits for it; the
+// image it may write afterwards reads the pools, so whatever changes them waits for `task` too.
 struct EarlyLoad {
   std::string path;
-  std::future<void> done;
+  LaterWork later;
+  std::future<void> loaded;
+  std::future<void> task;  // its destructor waits for the thread, which the program's end lets go at once
+
+  ~EarlyLoad() { later.Set(Due::Never); }
 };
 EarlyLoad Early;
 
 // Waits for the early load, if one was started, and says which file it loaded. Rethrows what it threw.
 std::optional<std::string> FinishEarlyLoad() {
-  if (!Early.done.valid()) return std::nullopt;
+  if (!Early.loaded.valid()) return std::nullopt;
   std::string path = std::move(Early.path);
-  Early.done.get();
+  Early.loaded.get();
   return path;
 }
+
 }  // namespace
 
-void StartLoadingDictionary(const char* path) {
+void FinishLoadingDictionary() {
   FinishEarlyLoad();
+  if (!Early.task.valid()) return;
+  Early.later.Set(Due::Now);
+  Early.task.get();
+}
+
+void StartLoadingDictionary(const char* path, const std::string& imageFolder) {
+  FinishLoadingDictionary();
   BuildAlphabet();
   try {
+    auto loaded = std::make_shared<std::promise<void>>();
+    std::future<void> done = loaded->get_future();
+    Early.later.Set(Due::Later);
+    Early.task = std::async(std::launch::async, [file = std::string(path), imageFolder, loaded] {
+      LoadWithImage(file, imageFolder, *loaded, Early.later);
+    });
     Early.path = path;
-    Early.done = std::async(std::launch::async, [file = Early.path] { Load(file.c_str()); });
+    Early.loaded = std::move(done);
   } catch (const std::system_error&) {
     // No thread to be had: LoadDictionary does the work in its turn.
   }
 }
 
+bool DictionaryFromImage() { return FromImage; }
+
 void LoadDictionary(const char* path) {
-  if (FinishEarlyLoad() != path) Load(path);
+  if (FinishEarlyLoad() == path) return;
+  FinishLoadingDictionary();
+  Load(path);
 }
 
 void ClearDictionary() {
-  FinishEarlyLoad();
+  FinishLoadingDictionary();
+  FromImage = false;
+  if (TrieIsMapped()) UnmapTrieImage();
   for (std::int32_t id = 1; id < NodeCount; ++id) {
     LinkBuckets[Bucket(LinkPool[id].key)] = 0;
     LinkPool[id] = TrieLink{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int kNodeCapacity = 1000000;  // node ids run 1..999,999; 0 is only the root's parent
 constexpr int kLinkCapacity = kNodeCapacity;
@@ -69,8 +70,15 @@ void LoadDictionary(const char* path = "dictionary.txt");
 // Builds the alphabet and starts LoadDictionary(path) on a thread of its own, so that the file loads
 // while the program's window is being built. Until the next LoadDictionary or ClearDictionary, which wait
 // for it, nothing else may touch the trie, its counts or WordBuf. Where no thread can be had, the next
-// LoadDictionary loads the file itself.
-void StartLoadingDictionary(const char* path = "dictionary.txt");
+// LoadDictionary loads the file itself. With an image folder the trie is read from the file's image
+// there (TrieImage.h) when it has one, and an image is written there a while after loading the text
+// otherwise.
+void StartLoadingDictionary(const char* path = "dictionary.txt", const std::string& imageFolder = "");
+// Whether the trie was read from an image rather than built from the text.
+bool DictionaryFromImage();
+// Waits for the early load and for what its thread does afterwards (the image written, or the pools
+// given memory of their own), asking for that at once. Readers of the trie may read meanwhile.
+void FinishLoadingDictionary();
 
 // Back to the state before any loading: no root, NodeCount 1, WordCount 0, no lines left out.
 // Clears only the nodes and buckets that were used. For tests and fuzzers; the program never calls it.

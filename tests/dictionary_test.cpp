@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Alphabet.h"
@@ -15,6 +19,7 @@
 #include "Completion.h"
 #include "TempDir.h"
 #include "Trie.h"
+#include "TrieImage.h"
 
 namespace {
 
@@ -345,7 +350,124 @@ TEST_F(DictionaryTest, AnEarlyLoadBuildsWhatALoadInPlaceBuilds) {
   EXPECT_EQ(Root, nullptr);
 }
 
-// Whatever the pools hold, a walk of the trie stays inside them and ends.
+// ---- The trie's image --------------------------------------------------------------------------
+
+class TrieImageTest : public DictionaryTest {
+ protected:
+  // A file is left alone this long before its image may be written; the tests wait that long after
+  // writing one, so that its times tell it from any later state.
+  static constexpr auto kSettle = std::chrono::milliseconds(50);
+  void SetUp() override {
+    DictionaryTest::SetUp();
+    saved_ = TrieImageSettleTime;
+    TrieImageSettleTime = std::chrono::nanoseconds(kSettle).count();
+  }
+  void TearDown() override {
+    DictionaryTest::TearDown();
+    TrieImageSettleTime = saved_;
+  }
+
+  std::string WriteSettled(const std::string& bytes) {
+    std::string path = dir_.Write("dictionary.txt", bytes);
+    std::this_thread::sleep_for(kSettle * 2);
+    return path;
+  }
+
+  // Loads the file as the program's start does; whether the pools came from its image.
+  bool StartLoading(const std::string& path) {
+    StartLoadingDictionary(path.c_str(), images_);
+    LoadDictionary(path.c_str());
+    return DictionaryFromImage();
+  }
+
+  std::string images_ = (dir_.Path() / "cache" / "fivekeys").string();  // made by the first image
+  std::int64_t saved_ = 0;
+};
+
+TEST_F(TrieImageTest, TheNextStartMapsWhatTheFirstBuilt) {
+  std::string path = WriteSettled(RandomWords(false) + Ansi("Мир\nкто-то\n\xFF\n"));
+  EXPECT_FALSE(StartLoading(path));
+  TrieSnapshot built = TrieSnapshot::Take();
+  std::vector<std::string> listed = List("а");
+  ClearDictionary();  // and waits for the image to be written
+  ASSERT_TRUE(std::filesystem::exists(TrieImagePath(images_, path)));
+
+  EXPECT_TRUE(StartLoading(path));
+  EXPECT_TRUE(TrieSnapshot::Take() == built);
+  EXPECT_EQ(List("а"), listed);
+  EXPECT_EQ(List("м"), Words("Мир"));
+  EXPECT_EQ(List("кто"), Words("кто-то"));
+  // The pools move off the image into memory of their own while the listing goes on.
+  std::thread move(FinishLoadingDictionary);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(List("а"), listed) << "listing " << i << " while the pools move";
+  move.join();
+  EXPECT_TRUE(TrieSnapshot::Take() == built);
+  LoadDictionary(dir_.Write("more.txt", RandomWords(true)).c_str());  // past the image's pages
+  std::int32_t last = NodeCount - 1;
+  ASSERT_EQ(NodePool[last].id, last);
+  ClearDictionary();
+  EXPECT_FALSE(DictionaryFromImage());
+  EXPECT_EQ(NodePool[1].id, 0) << "the pools are zero again after an image";
+  EXPECT_EQ(NodePool[last].id, 0) << "and so are the nodes added after it";
+  Load("дом");
+  EXPECT_EQ(NodeCount, 5);
+  EXPECT_EQ(List(""), Words("дом"));
+}
+
+TEST_F(TrieImageTest, OnlyAnImageOfTheFileAsItIsNowIsUsed) {
+  std::string path = WriteSettled(Ansi("мир\n"));
+  StartLoading(path);
+  ClearDictionary();
+  path = WriteSettled(Ansi("дом\n"));  // the same size and file: only its times tell
+  EXPECT_FALSE(StartLoading(path));
+  EXPECT_EQ(List(""), Words("дом"));
+  ClearDictionary();
+  EXPECT_TRUE(StartLoading(path));
+  EXPECT_EQ(List(""), Words("дом"));
+  ClearDictionary();
+
+  // Changed just now: its image would not tell a second change in the same step of the clock.
+  path = dir_.Write("dictionary.txt", Ansi("лес\n"));
+  EXPECT_FALSE(StartLoading(path));
+  ClearDictionary();
+  EXPECT_FALSE(StartLoading(path));
+  EXPECT_EQ(List(""), Words("лес"));
+}
+
+TEST_F(TrieImageTest, ADamagedImageIsBuiltAgain) {
+  struct Case {
+    void (*damage)(const std::string& image);
+    const char* why;
+  } cases[] = {
+      {[](const std::string& image) { std::filesystem::resize_file(image, std::filesystem::file_size(image) - 1); },
+       "cut short"},
+      {[](const std::string& image) { std::ofstream(image, std::ios::app) << 'x'; }, "longer than its counts"},
+      {[](const std::string& image) { std::ofstream(image, std::ios::trunc); }, "empty"},
+      {[](const std::string& image) {
+         std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(8);
+         f.put('\x7F');
+       },
+       "of another format"},
+  };
+  std::string path = WriteSettled(Ansi("мир\nМиры\n"));
+  for (const Case& c : cases) {
+    StartLoading(path);
+    ClearDictionary();
+    c.damage(TrieImagePath(images_, path));
+    EXPECT_FALSE(StartLoading(path)) << c.why;
+    EXPECT_EQ(List(""), Words("мир Миры")) << c.why;
+    ClearDictionary();
+    EXPECT_TRUE(StartLoading(path)) << c.why << ": written anew";
+    ClearDictionary();
+  }
+  std::filesystem::remove_all(images_);
+  dir_.Write("cache/fivekeys", "a file where the folder would be");
+  EXPECT_FALSE(StartLoading(path));
+  EXPECT_EQ(List(""), Words("мир Миры"));
+}
+
+// Whatever the pools hold, as an image may after damage, a walk of the trie stays inside them and ends.
 TEST_F(DictionaryTest, DamagedLinksEndTheWalkInsteadOfLoopingOrLeaving) {
   struct Case {
     void (*damage)();

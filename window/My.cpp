@@ -187,7 +187,8 @@ void TForm1::StartScanning() {
   Application->Door().SetTaker(scanner_.get());
 }
 
-void StartLoadingData() { StartLoadingDictionary(); }
+// The trie built from the dictionary is kept among the user's caches; each start after the first maps it.
+void StartLoadingData() { StartLoadingDictionary("dictionary.txt", UserFolder("XDG_CACHE_HOME", ".cache")); }
 
 TextFileRead LoadText(TMemo* editor, const std::string& path) {
   TTextReader reader(path.c_str());

@@ -450,10 +450,48 @@ def test_window_comes_back_after_an_error_box(s, out_dir):
     s.check_clean_stderr()
 
 
+def image_of(session, dictionary):
+    """Where the program keeps the image of a dictionary's tree: named by the FNV-1a hash of its full path."""
+    h = 14695981039346656037
+    for byte in os.path.realpath(dictionary).encode():
+        h = ((h ^ byte) * 1099511628211) % 2 ** 64
+    return os.path.join(session.env["XDG_CACHE_HOME"], "fivekeys", f"dictionary-{h:016x}.trie")
+
+
+def test_a_later_start_reads_the_tree_an_earlier_one_built(s, out_dir):
+    """A start that built the dictionary's tree leaves an image of it a few seconds later; the next start
+    reads that instead of building the tree again, and counts and lists the same."""
+    def info(program):
+        return [label for label in program.labels() if label.startswith("Вершин")]
+    built = info(s.program)
+    s.program.stop()
+    dictionary = os.path.join(s.folder, "dictionary.txt")
+    image = image_of(s.x, dictionary)
+    check(not os.path.exists(image), "an image of a dictionary written just now: its times could hide a change")
+    # Left alone for two seconds, the file's times tell any later change of it.
+    time.sleep(max(0.0, os.stat(dictionary).st_ctime + 2.2 - time.time()))
+    builds = Fivekeys(s.x, s.binary, s.folder, s.layouts)
+    wait_for(lambda: os.path.exists(image), 20, "the image, a few seconds after a start that built the tree")
+    builds.program.stop()
+    written = os.stat(image)
+
+    reads = Fivekeys(s.x, s.binary, s.folder, s.layouts)
+    try:
+        check_equal(info(reads.program), built, "the statistics label of a start from the image")
+        reads.type("при")
+        time.sleep(4)  # a start that built the tree again would have written its image again by now
+        now = os.stat(image)
+        check_equal((now.st_ino, now.st_mtime_ns), (written.st_ino, written.st_mtime_ns), "the image, read and not written again")
+        reads.check_clean_stderr()
+    finally:
+        reads.program.stop()
+
+
 if __name__ == "__main__":
     run_suite("e2e_program", (test_types_a_phrase_and_exits, test_window_carries_the_icon,
                               test_arrows_wrap_around_the_grid,
                               test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell,
                               test_window_comes_back_after_an_error_box,
-                              test_captions_are_whole_at_each_resolution, test_editor_mark_survives_scrolling),
+                              test_captions_are_whole_at_each_resolution, test_editor_mark_survives_scrolling,
+                              test_a_later_start_reads_the_tree_an_earlier_one_built),
               start)

@@ -9,9 +9,11 @@ fails.
 import ctypes
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from atspi_queries import AccessibleWindow
@@ -112,6 +114,9 @@ class XSession:
         self.screen = screen
         self.display = None
         self.env = {k: v for k, v in os.environ.items() if k not in ("AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM")}
+        # The programs' caches (the dictionary's image) stay inside the session: its first start builds.
+        self._cache = tempfile.mkdtemp(prefix="fivekeys-cache-")
+        self.env["XDG_CACHE_HOME"] = self._cache
         self._services = []  # stopped in reverse order
         self._programs = []
         self._xvfb = None
@@ -201,6 +206,7 @@ class XSession:
             except OSError:
                 pass
         self.display = None
+        shutil.rmtree(self._cache, ignore_errors=True)
 
     # ---- programs and keys ----
 
