@@ -17,6 +17,7 @@
 #include "Strings.h"
 #include "TextReader.h"
 #include "Trie.h"
+#include "TrieImage.h"
 
 namespace {
 
@@ -127,7 +128,52 @@ void BM_MarisaPredictive(benchmark::State& state) {
   state.SetLabel(Utf8(prefix).empty() ? "(empty)" : Utf8(prefix));
 }
 
+// The listings of typing: every prefix of every 50th word of the dictionary, one after another, so that
+// the walks go all over the pools instead of over one path the caches already hold. Argument 0: the trie
+// built from the text (its pools on large pages where the system offers them); 1: mapped from its image,
+// as in the first second of a start (one pass: the pools move a second after the load); 2: from its
+// image, the pools moved to memory of their own.
+void BM_TypingListings(benchmark::State& state) {
+  static const std::vector<AnsiString> prefixes = [] {
+    std::vector<AnsiString> out;
+    TTextReader reader(DictionaryPath);
+    std::string line;
+    for (int n = 0; reader.ReadLine(line); ++n) {
+      if (n % 50 != 0) continue;
+      std::size_t letters = 0;
+      while (letters < line.size() && IsLetter(static_cast<unsigned char>(line[letters]))) ++letters;
+      for (std::size_t i = 1; i <= letters; ++i) out.push_back(line.substr(0, i));
+    }
+    return out;
+  }();
+  std::filesystem::path images = std::filesystem::temp_directory_path() / "dictionary_bench.images";
+  ClearDictionary();
+  if (state.range(0) >= 1) {
+    StartLoadingDictionary(DictionaryPath.c_str(), images.string());
+    FinishLoadingDictionary();  // the image is written at once
+    ClearDictionary();
+    StartLoadingDictionary(DictionaryPath.c_str(), images.string());
+  }
+  LoadDictionary(DictionaryPath.c_str());
+  if (state.range(0) == 2) FinishLoadingDictionary();
+  if (state.range(0) >= 1 && !DictionaryFromImage())
+    state.SkipWithError("no image: the dictionary changed in the last seconds");
+  TStringList list;
+  for (auto _ : state)
+    for (const AnsiString& prefix : prefixes) {
+      ShowCompletions(prefix, &list);
+      benchmark::DoNotOptimize(list.Count());
+    }
+  state.counters["listings"] = static_cast<double>(prefixes.size());
+  const char* const labels[] = {"built from the text", "mapped from its image", "its image moved to memory"};
+  state.SetLabel(labels[state.range(0)]);
+  ClearDictionary();
+  std::filesystem::remove_all(images);
+}
+
 BENCHMARK(BM_LoadDictionary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypingListings)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypingListings)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarisaBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowCompletions)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarisaPredictive)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "Alphabet.h"
+#include "AtomicFile.h"
 #include "ChildOutput.h"
 #include "Forms.h"
 #include "KeyScript.h"
@@ -86,6 +87,7 @@ struct Options {
   int rounds = 5, presses = 100, starts = 10;
   double textMegabytes = 0;
   bool fullDictionary = false, oneWordDictionary = false;
+  bool noImage = false;  // every start builds the trie from the text, as a first start does
 };
 
 // Runs `program` (empty: this one) as a child in `folder` and returns its standard output.
@@ -168,6 +170,16 @@ int RunParent(const Options& o) {
     fs::create_symlink(FIVEKEYS_DATA_DIR "/dictionary.txt", folder / "dictionary.txt");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  // The trie's image stays with the run. The program writes it a few seconds after a start that built
+  // the trie, longer than a start here lives: it is written here as a longer first start would.
+  fs::path cache = folder / "cache";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  if (!o.noImage) {
+    BuildAlphabet();
+    ClearDictionary();
+    StartLoadingDictionary((folder / "dictionary.txt").c_str(), UserFolder("XDG_CACHE_HOME", ".cache"));
+    FinishLoadingDictionary();  // writes the image at once
+  }
   // Qt paints a window a frame interval (5 ms) after it was marked dirty, with the loop asleep in
   // between; without that wait the loop's next sleep comes after the repaint, which is what is measured.
   setenv("QT_QPA_UPDATE_IDLE_TIME", "0", 1);
@@ -195,6 +207,7 @@ int RunParent(const Options& o) {
   for (int s = 0; s < o.starts; ++s)
     for (int turn = 0; turn < 3; ++turn) {
       int w = (turn + s) % 3;
+      if (o.noImage) fs::remove_all(cache);
       std::string out = RunWindow(folder, windows[w], "start", "0", startTime);
       ParseChildOutput(out, startTime, *figures[w]);
     }
@@ -215,6 +228,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--text-mb") o.textMegabytes = next();
     else if (a == "--full-dictionary") o.fullDictionary = true;
     else if (a == "--one-word-dictionary") o.oneWordDictionary = true;
+    else if (a == "--no-image") o.noImage = true;
   }
   return o;
 }
