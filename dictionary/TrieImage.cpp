@@ -120,30 +120,29 @@ bool ReadAll(int fd, void* to, std::size_t bytes, std::size_t offset) {
   return true;
 }
 
-// Gives a mapped pool memory of its own with the same `used` bytes, read from the image at `offset`, on
-// large pages where the system offers them: the listing walks the file's small pages more slowly. The
-// kernel puts the new pages in the old ones' place in one step under its own lock, and the bytes are the
-// same before and after, so readers may go on reading meanwhile. Read from the file, not through the
-// mapping, the image's pages are never resident beside the copy. False, the pool as it was, otherwise.
-bool MovePool(void* pool, std::size_t used, int fd, std::size_t offset) {
+// Gives a mapped part of the trie memory of its own, `length` bytes of which the first `used` are read
+// from the image at `offset`; `large`: on large pages where the system offers them, as the listing walks
+// the file's small pages more slowly. The kernel puts the new pages in the old ones' place in one step
+// under its own lock, and the bytes are the same before and after, so readers may go on reading
+// meanwhile. Read from the file, not through the mapping, the image's pages are never resident beside
+// the copy. False, the part as it was, otherwise.
+bool MovePart(void* part, std::size_t length, std::size_t used, bool large, int fd, std::size_t offset) {
   constexpr std::size_t kLargePage = std::size_t{1} << 21;
-  auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  // Whole large pages where the pool has room for them; never past the pool.
-  std::size_t length = std::max(std::min(RoundUp(used, kLargePage), sizeof NodePool / page * page), Mapped);
-  void* area = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  std::size_t slack = large ? kLargePage : 0;
+  void* area = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (area == MAP_FAILED) return false;
-  // Its start on a large page's boundary, the rest of the area given back.
+  // On large pages: its start on a large page's boundary, the rest of the area given back.
   auto address = reinterpret_cast<std::uintptr_t>(area);
-  std::size_t before = RoundUp(address, kLargePage) - address, after = kLargePage - before;
+  std::size_t before = large ? RoundUp(address, kLargePage) - address : 0, after = slack - before;
   char* fresh = static_cast<char*>(area) + before;
   if (before > 0) munmap(area, before);
   if (after > 0) munmap(fresh + length, after);
-  madvise(fresh, length, MADV_HUGEPAGE);
+  if (large) madvise(fresh, length, MADV_HUGEPAGE);
   bool copied = ReadAll(fd, fresh, used, offset);
   // The large page that holds the last entry need not be whole: what follows it is never read but as zero.
-  std::size_t kept = RoundUp(used, page);
+  std::size_t kept = RoundUp(used, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   if (length > kept) madvise(fresh + kept, length - kept, MADV_DONTNEED);
-  if (!copied || mremap(fresh, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, pool) == MAP_FAILED) {
+  if (!copied || mremap(fresh, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, part) == MAP_FAILED) {
     munmap(fresh, length);
     return false;
   }
@@ -272,12 +271,23 @@ bool WriteTrieImage(const std::string& image, const TrieImageIdentity& identity,
 }
 
 void MoveTrieImageToMemory() {
-  if (Mapped == 0) return;
-  std::size_t used = static_cast<std::size_t>(NodeCount) * sizeof(TrieNode);
-  bool moved = MovePool(NodePool, used, ImageFile, kAlign);
-  if (!moved || !MovePool(LinkPool, used, ImageFile, kAlign + PoolPart(NodeCount))) return;
-  Mapped = 0;
-  close(ImageFile);
+  if (Mapped != 0) {
+    constexpr std::size_t kLargePage = std::size_t{1} << 21;
+    auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t used = static_cast<std::size_t>(NodeCount) * sizeof(TrieNode);
+    // Whole large pages where the pool has room for them; never past the pool.
+    std::size_t length = std::max(std::min(RoundUp(used, kLargePage), sizeof NodePool / page * page), Mapped);
+    bool moved = MovePart(NodePool, length, used, true, ImageFile, kAlign);
+    if (!moved || !MovePart(LinkPool, length, used, true, ImageFile, kAlign + PoolPart(NodeCount))) return;
+    Mapped = 0;
+  }
+  if (HeadsMapped) {
+    std::size_t heads = HeadPages();
+    if (!MovePart(LinkBuckets, heads, heads, false, ImageFile, kAlign + 2 * PoolPart(NodeCount))) return;
+    HeadsMapped = false;
+  }
+  // Nothing of the file is mapped any more: whatever becomes of it, the trie stays as it is.
+  if (ImageFile >= 0) close(ImageFile);
   ImageFile = -1;
 }
 

@@ -40,8 +40,9 @@ bool MapTrieImage(const std::string& image, const TrieImageIdentity& identity);
 // before the text is read, so that a change during the load leaves an image that no start uses.
 bool WriteTrieImage(const std::string& image, const TrieImageIdentity& identity, std::string& error);
 
-// Gives the pools memory of their own with the image's content, on large pages: the listing walks them
-// faster than the file's pages. Readers of the trie may go on reading meanwhile.
+// Gives the pools and chain heads memory of their own with the image's content, the pools on large
+// pages, which the listing walks faster than the file's pages; the file is then no longer used. Readers
+// of the trie may go on reading meanwhile.
 void MoveTrieImageToMemory();
 
 // Whether any of the trie is still mapped from an image; and giving all of it back its own memory, the

@@ -401,6 +401,7 @@ TEST_F(TrieImageTest, TheNextStartMapsWhatTheFirstBuilt) {
   std::thread move(FinishLoadingDictionary);
   for (int i = 0; i < 200; ++i) ASSERT_EQ(List("а"), listed) << "listing " << i << " while the pools move";
   move.join();
+  EXPECT_FALSE(TrieIsMapped()) << "nothing of the image is mapped once the pools have moved";
   EXPECT_TRUE(TrieSnapshot::Take() == built);
   LoadDictionary(dir_.Write("more.txt", RandomWords(true)).c_str());  // past the image's pages
   std::int32_t last = NodeCount - 1;
