@@ -100,8 +100,10 @@ std::size_t HeadPages() {
 
 // Every part an image may have mapped, zero and anonymous again.
 void ClearParts(std::size_t poolLength) {
-  ClearPart(NodePool, poolLength);
-  ClearPart(LinkPool, poolLength);
+  if (poolLength > 0) {
+    ClearPart(NodePool, poolLength);
+    ClearPart(LinkPool, poolLength);
+  }
   std::size_t heads = HeadPages();
   if (heads > 0) ClearPart(LinkBuckets, heads);
   std::memset(reinterpret_cast<char*>(LinkBuckets) + heads, 0, sizeof LinkBuckets - heads);
@@ -293,13 +295,7 @@ void MoveTrieImageToMemory() {
 bool TrieIsMapped() { return Mapped != 0 || HeadsMapped; }
 
 void UnmapTrieImage() {
-  if (Mapped != 0) {
-    ClearPart(NodePool, Mapped);
-    ClearPart(LinkPool, Mapped);
-  }
-  if (HeadsMapped) ClearPart(LinkBuckets, HeadPages());
-  std::size_t heads = HeadsMapped ? HeadPages() : 0;
-  std::memset(reinterpret_cast<char*>(LinkBuckets) + heads, 0, sizeof LinkBuckets - heads);
+  ClearParts(Mapped);
   Mapped = 0;
   HeadsMapped = false;
   if (ImageFile >= 0) close(ImageFile);
