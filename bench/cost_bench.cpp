@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Alphabet.h"
+#include "DictionaryLoad.h"
 #include "KeyboardGraph.h"
 #include "FoldedCost.h"
 #include "TextSource.h"

@@ -14,6 +14,7 @@
 #include "Alphabet.h"
 #include "Ansi.h"
 #include "Completion.h"
+#include "DictionaryLoad.h"
 #include "Strings.h"
 #include "TextReader.h"
 #include "Trie.h"
@@ -130,9 +131,7 @@ void BM_MarisaPredictive(benchmark::State& state) {
 
 // The listings of typing: every prefix of every 50th word of the dictionary, one after another, so that
 // the walks go all over the pools instead of over one path the caches already hold. Argument 0: the trie
-// built from the text (its pools on large pages where the system offers them); 1: mapped from its image,
-// as in the first second of a start (one pass: the pools move a second after the load); 2: from its
-// image, the pools moved to memory of their own.
+// built from the text (its pools on large pages where the system offers them); 1: read from its image.
 void BM_TypingListings(benchmark::State& state) {
   static const std::vector<AnsiString> prefixes = [] {
     std::vector<AnsiString> out;
@@ -155,7 +154,6 @@ void BM_TypingListings(benchmark::State& state) {
     StartLoadingDictionary(DictionaryPath.c_str(), images.string());
   }
   LoadDictionary(DictionaryPath.c_str());
-  if (state.range(0) == 2) FinishLoadingDictionary();
   if (state.range(0) >= 1 && !DictionaryFromImage())
     state.SkipWithError("no image: the dictionary changed in the last seconds");
   TStringList list;
@@ -165,15 +163,14 @@ void BM_TypingListings(benchmark::State& state) {
       benchmark::DoNotOptimize(list.Count());
     }
   state.counters["listings"] = static_cast<double>(prefixes.size());
-  const char* const labels[] = {"built from the text", "mapped from its image", "its image moved to memory"};
+  const char* const labels[] = {"built from the text", "read from its image"};
   state.SetLabel(labels[state.range(0)]);
   ClearDictionary();
   std::filesystem::remove_all(images);
 }
 
 BENCHMARK(BM_LoadDictionary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypingListings)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypingListings)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypingListings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarisaBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowCompletions)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarisaPredictive)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

@@ -29,6 +29,7 @@
 #include "Alphabet.h"
 #include "AtomicFile.h"
 #include "ChildOutput.h"
+#include "DictionaryLoad.h"
 #include "Forms.h"
 #include "KeyScript.h"
 #include "LayoutFile.h"

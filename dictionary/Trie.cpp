@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
-#include <future>
 #include <iterator>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <system_error>
 
 #include "Alphabet.h"
 #include "TextReader.h"
-#include "Timeline.h"
-#include "TrieImage.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -29,9 +19,7 @@
 constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
 alignas(kLargePageBytes) TrieNode NodePool[kNodeCapacity];
 alignas(kLargePageBytes) TrieLink LinkPool[kLinkCapacity];
-// On the boundary of an image's parts, so that an image can map the chain heads' whole pages.
-constexpr std::size_t kImagePartBytes = std::size_t{1} << 16;
-alignas(kImagePartBytes) std::int32_t LinkBuckets[kBucketCount];
+std::int32_t LinkBuckets[kBucketCount];
 TrieNode* Root = nullptr;
 std::int32_t NodeCount = 1;
 std::int32_t WordCount = 0;
@@ -42,8 +30,6 @@ char WordBuf[kWordBufSize];
 namespace {
 constexpr std::int32_t kKeyStride = 300;
 constexpr std::int32_t kKeyOffset = 150;
-
-int Bucket(std::int32_t key) { return key % kBucketCount; }
 
 // The pools' pages are made resident a block of nodes at a time, in one call, rather than by one page
 // fault per 4 KB as the loader first writes them: at start-up those faults took a third of the loading.
@@ -135,7 +121,7 @@ bool MayHaveChild(const TrieNode& node, int letter) {
 // to: asking for all of them at once overlaps their cache misses instead of waiting for one at a time.
 void PrefetchChainHeads(std::int32_t parentId, const std::int8_t* letters, std::size_t count) {
   for (std::int32_t id = NodeCount; count > 0; --count, ++letters, parentId = id++)
-    __builtin_prefetch(&LinkBuckets[Bucket(ChildKey(parentId, *letters))], 1);
+    __builtin_prefetch(&LinkBuckets[BucketOf(ChildKey(parentId, *letters))], 1);
 }
 
 // AddWord's work for a word given as its letter indices, starting from the letters it shares with the
@@ -188,6 +174,8 @@ int CutWord(char* line) {
 }
 }  // namespace
 
+int BucketOf(std::int32_t key) { return key % kBucketCount; }
+
 std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter) {
   assert(parentId >= 0 && parentId < kNodeCapacity);
   return parentId * kKeyStride + letter + kKeyOffset;
@@ -200,7 +188,7 @@ std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter) {
 TrieNode* FindChild(std::int32_t parentId, int letter) {
   if (parentId < 0 || parentId >= NodeCount) return nullptr;
   std::int32_t key = ChildKey(parentId, static_cast<std::int8_t>(letter));
-  for (std::int32_t i = LinkBuckets[Bucket(key)]; i > 0 && i < NodeCount;) {
+  for (std::int32_t i = LinkBuckets[BucketOf(key)]; i > 0 && i < NodeCount;) {
     const TrieLink& link = LinkPool[i];
     if (link.key == key) return link.node == i && i > parentId && NodePool[i].id == i ? &NodePool[i] : nullptr;
     if (link.next >= i) break;
@@ -219,7 +207,7 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
   TrieLink& link = LinkPool[n];
   link.key = ChildKey(parentId, static_cast<std::int8_t>(letter));
   link.node = n;
-  std::int32_t& head = LinkBuckets[Bucket(link.key)];
+  std::int32_t& head = LinkBuckets[BucketOf(link.key)];
   link.next = head;
   head = n;
   NodeCount = n + 1;
@@ -241,14 +229,19 @@ bool AddWord(const char* word) {
   return AddWordAlongPath(word[0], WordLetters, static_cast<int>(length));
 }
 
-namespace {
-bool FromImage = false;  // the trie of the last load was read from an image
-
-void Load(const char* path) {
-  FromImage = false;
-  TTextReader reader(path);
+void PreparePoolsForFilling() {
   AdviseLargePages(std::begin(NodePool), std::end(NodePool));
   AdviseLargePages(std::begin(LinkPool), std::end(LinkPool));
+}
+
+void FinishFillingPools(std::int32_t used) {
+  ReleaseUnusedTail(&NodePool[used], std::end(NodePool));
+  ReleaseUnusedTail(&LinkPool[used], std::end(LinkPool));
+}
+
+void BuildTrieFromText(const char* path) {
+  TTextReader reader(path);
+  PreparePoolsForFilling();
   // The chain heads are written all over at once from the first words on: one call brings them in.
   MakeResident(std::begin(LinkBuckets), std::end(LinkBuckets));
   Root = NodeCount < kNodeCapacity ? AddNode(0, 0) : nullptr;
@@ -262,129 +255,12 @@ void Load(const char* path) {
   }
   if (Root) Root->isWord = 0;
   DictionaryUnmappedLine = reader.FirstUnmappedLine();
-  ReleaseUnusedTail(&NodePool[NodeCount], std::end(NodePool));
-  ReleaseUnusedTail(&LinkPool[NodeCount], std::end(LinkPool));
+  FinishFillingPools(NodeCount);
 }
 
-// What the loading thread does once the window has its trie: with an image, moving the pools into memory
-// of their own; without, writing an image of what it built (14 MB). Both wait until the window's start-up
-// is surely over, so as not to slow it; they are done at once when the trie is about to change, and not
-// at all when the program ends first (the next start does them).
-enum class Due { Later, Now, Never };
-constexpr auto kMoveWait = std::chrono::seconds(1);
-constexpr auto kImageWait = std::chrono::seconds(3);
-
-struct LaterWork {
-  std::mutex mutex;
-  std::condition_variable changed;
-  Due due = Due::Later;
-
-  void Set(Due to) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      due = to;
-    }
-    changed.notify_all();
-  }
-  // True when the work is to be done after all.
-  bool Wait(std::chrono::seconds longest) {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait_for(lock, longest, [this] { return due != Due::Later; });
-    return due != Due::Never;
-  }
-};
-
-// The image of the file, if there is one of it as it is now; else the file's text. Then, once the load
-// is over (`loaded` set) and its time has come, the work that follows either.
-void LoadWithImage(const std::string& path, const std::string& imageFolder, std::promise<void>& loaded,
-                   LaterWork& later) {
-  TrieImageIdentity identity;
-  std::string image;
-  if (!imageFolder.empty()) {
-    identity = IdentityOf(path);
-    image = TrieImagePath(imageFolder, path);
-  }
-  TimelineMark("load: begins");
-  if (identity.known && !image.empty() && NodeCount == 1 && MapTrieImage(image, identity)) {
-    FromImage = true;
-    TimelineMark("load: ends");
-    loaded.set_value();
-    if (later.Wait(kMoveWait)) MoveTrieImageToMemory();
-    return;
-  }
-  try {
-    Load(path.c_str());
-  } catch (...) {
-    loaded.set_exception(std::current_exception());
-    return;
-  }
-  TimelineMark("load: ends");
-  loaded.set_value();
-  if (!identity.known || !identity.settled || image.empty() || !later.Wait(kImageWait)) return;
-  std::string error;
-  WriteTrieImage(image, identity, error);  // only a speed-up: a start without it builds the trie again
-}
-
-// A load started by StartLoadingDictionary, until LoadDictionary or ClearDictionary waits for it; the
-// image it may write afterwards reads the pools, so whatever changes them waits for `task` too.
-struct EarlyLoad {
-  std::string path;
-  LaterWork later;
-  std::future<void> loaded;
-  std::future<void> task;  // its destructor waits for the thread, which the program's end lets go at once
-
-  ~EarlyLoad() { later.Set(Due::Never); }
-};
-EarlyLoad Early;
-
-// Waits for the early load, if one was started, and says which file it loaded. Rethrows what it threw.
-std::optional<std::string> FinishEarlyLoad() {
-  if (!Early.loaded.valid()) return std::nullopt;
-  std::string path = std::move(Early.path);
-  Early.loaded.get();
-  return path;
-}
-
-}  // namespace
-
-void FinishLoadingDictionary() {
-  FinishEarlyLoad();
-  if (!Early.task.valid()) return;
-  Early.later.Set(Due::Now);
-  Early.task.get();
-}
-
-void StartLoadingDictionary(const char* path, const std::string& imageFolder) {
-  FinishLoadingDictionary();
-  BuildAlphabet();
-  try {
-    auto loaded = std::make_shared<std::promise<void>>();
-    std::future<void> done = loaded->get_future();
-    Early.later.Set(Due::Later);
-    Early.task = std::async(std::launch::async, [file = std::string(path), imageFolder, loaded] {
-      LoadWithImage(file, imageFolder, *loaded, Early.later);
-    });
-    Early.path = path;
-    Early.loaded = std::move(done);
-  } catch (const std::system_error&) {
-    // No thread to be had: LoadDictionary does the work in its turn.
-  }
-}
-
-bool DictionaryFromImage() { return FromImage; }
-
-void LoadDictionary(const char* path) {
-  if (FinishEarlyLoad() == path) return;
-  FinishLoadingDictionary();
-  Load(path);
-}
-
-void ClearDictionary() {
-  FinishLoadingDictionary();
-  FromImage = false;
-  if (TrieIsMapped()) UnmapTrieImage();
+void ResetTrie() {
   for (std::int32_t id = 1; id < NodeCount; ++id) {
-    LinkBuckets[Bucket(LinkPool[id].key)] = 0;
+    LinkBuckets[BucketOf(LinkPool[id].key)] = 0;
     LinkPool[id] = TrieLink{};
     NodePool[id] = TrieNode{};
   }

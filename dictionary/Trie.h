@@ -63,23 +63,18 @@ TrieNode* AddNode(std::int32_t parentId, int letter);
 bool AddWord(const char* word);
 
 // Creates a fresh root and enters the word of every line of the file: its leading run of letters, from
-// its first kMaxWordLength bytes. A missing file reads as empty. Counts lines that did not fit.
-// After StartLoadingDictionary of the same path it only waits for that load to end.
-void LoadDictionary(const char* path = "dictionary.txt");
+// its first kMaxWordLength bytes. A missing file reads as empty. Counts lines that did not fit. What
+// waits for a load on another thread, or reads an image instead, is DictionaryLoad.h.
+void BuildTrieFromText(const char* path);
 
-// Builds the alphabet and starts LoadDictionary(path) on a thread of its own, so that the file loads
-// while the program's window is being built. Until the next LoadDictionary or ClearDictionary, which wait
-// for it, nothing else may touch the trie, its counts or WordBuf. Where no thread can be had, the next
-// LoadDictionary loads the file itself. With an image folder the trie is read from the file's image
-// there (TrieImage.h) when it has one, and an image is written there a while after loading the text
-// otherwise.
-void StartLoadingDictionary(const char* path = "dictionary.txt", const std::string& imageFolder = "");
-// Whether the trie was read from an image rather than built from the text.
-bool DictionaryFromImage();
-// Waits for the early load and for what its thread does afterwards (the image written, or the pools
-// given memory of their own), asking for that at once. Readers of the trie may read meanwhile.
-void FinishLoadingDictionary();
+// For a reader that fills the pools' first entries in bulk, as an image does: the pools readied for it
+// (large pages where the system offers them) before, and the pages past entry `used` given back after.
+void PreparePoolsForFilling();
+void FinishFillingPools(std::int32_t used);
 
-// Back to the state before any loading: no root, NodeCount 1, WordCount 0, no lines left out.
-// Clears only the nodes and buckets that were used. For tests and fuzzers; the program never calls it.
-void ClearDictionary();
+// The bucket of the hash table a key's chain starts in: LinkBuckets[BucketOf(key)].
+int BucketOf(std::int32_t key);
+
+// Back to the state before any loading: no root, NodeCount 1, WordCount 0, no lines left out. Clears
+// only the nodes and buckets that were used.
+void ResetTrie();

@@ -1,7 +1,6 @@
 #include "TrieImage.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,15 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#define XXH_INLINE_ALL  // the checksum's code is compiled in: no library more to load at every start
+#include <xxhash.h>
+
 #include "AtomicFile.h"
 #include "Trie.h"
+#include "TrieCheck.h"
 
 namespace {
-// Every part of the image starts on this boundary, so that it can be mapped on any page size up to it.
-constexpr std::size_t kAlign = std::size_t{1} << 16;
-
-// The image's first bytes: what it is, the shape of the pools it fits, whose it is, and the counts that
-// loading the dictionary left. The pools' used parts follow, each from a boundary, then the chain heads.
+// The image's first bytes: what it is, the shape of the pools it fits, whose it is, the counts that
+// loading the dictionary left, and the checksum of all of it (this field taken as zero). The pools'
+// entries 0..nodeCount-1 follow, the nodes', then the links'. The chain heads are not kept: reading
+// makes them as a build does (TrieCheck.h).
 struct ImageHeader {
   char magic[8];
   std::uint32_t format;
@@ -29,19 +31,15 @@ struct ImageHeader {
   std::uint32_t reserved;
   TrieImageIdentity identity;
   std::int32_t nodeCount, wordCount, linesLeftOut, unmappedLine;
+  std::uint64_t checksum;  // XXH3, 64 bits
 };
 constexpr char kMagic[8] = {'f', 'k', 't', 'r', 'i', 'e', '\r', '\n'};
-constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormat = 2;
 
-std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-// Bytes of each pool's part in the image: its used entries, then zeros up to the boundary.
-std::size_t PoolPart(std::int32_t nodeCount) {
-  return RoundUp(static_cast<std::size_t>(nodeCount) * sizeof(TrieNode), kAlign);
-}
+std::size_t PoolBytes(std::int32_t nodeCount) { return static_cast<std::size_t>(nodeCount) * sizeof(TrieNode); }
 static_assert(sizeof(TrieNode) == sizeof(TrieLink), "both pools' parts are the same size");
 
-std::size_t ImageBytes(std::int32_t nodeCount) { return kAlign + 2 * PoolPart(nodeCount) + sizeof LinkBuckets; }
+std::size_t ImageBytes(std::int32_t nodeCount) { return sizeof(ImageHeader) + 2 * PoolBytes(nodeCount); }
 
 ImageHeader HeaderFor(const TrieImageIdentity& identity) {
   ImageHeader h;
@@ -64,50 +62,39 @@ bool SameIdentity(const TrieImageIdentity& a, const TrieImageIdentity& b) {
          a.programModified == b.programModified && a.programChanged == b.programChanged;
 }
 
-std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-// The length of a pool's mapping: its used part up to a whole page. Zero when that would not fit in the
-// pool itself (a mapping rounds up to whole pages and must not cover what follows the pool).
-std::size_t MappedLength(std::int32_t nodeCount, std::size_t poolBytes) {
-  auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  if (page == 0 || kAlign % page != 0) return 0;
-  std::size_t length = RoundUp(static_cast<std::size_t>(nodeCount) * sizeof(TrieNode), page);
-  return length <= poolBytes ? length : 0;
+// Whether the header is this program's, for these pools and this state of the dictionary file. Its
+// flags are looked at as bytes first: a byte other than 0 or 1 read as a bool is undefined.
+bool IsOurs(const ImageHeader& h, const TrieImageIdentity& identity) {
+  unsigned char known = 0, settled = 0;
+  std::memcpy(&known, &h.identity.known, 1);
+  std::memcpy(&settled, &h.identity.settled, 1);
+  if (known > 1 || settled > 1) return false;
+  ImageHeader expected = HeaderFor(identity);
+  return std::memcmp(h.magic, expected.magic, sizeof h.magic) == 0 && h.format == expected.format &&
+         h.nodeBytes == expected.nodeBytes && h.linkBytes == expected.linkBytes &&
+         h.nodeCapacity == expected.nodeCapacity && h.bucketCount == expected.bucketCount &&
+         SameIdentity(h.identity, identity);
 }
 
-// What of an image is mapped: the bytes of each pool (0 once they have memory of their own again), and
-// whether the chain heads' whole pages are.
-std::size_t Mapped = 0;
-bool HeadsMapped = false;
-int ImageFile = -1;  // the mapped image, open until its pools have moved
-
-bool MapPart(void* pool, std::size_t length, int fd, std::size_t offset) {
-  void* at = mmap(pool, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, static_cast<off_t>(offset));
-  return at == pool;
+bool CountsFit(const ImageHeader& h) {
+  return h.nodeCount >= 2 && h.nodeCount <= kNodeCapacity && h.wordCount >= 0 && h.wordCount < h.nodeCount &&
+         h.linesLeftOut >= 0 && h.unmappedLine >= 0;
 }
 
-// The pool's own anonymous zero pages again, as before any mapping.
-void ClearPart(void* pool, std::size_t length) {
-  mmap(pool, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-}
+// The checksum of a header as written, with its own field taken as zero, and of what follows it.
+struct Checksum {
+  XXH3_state_t state;
 
-// The chain heads' whole pages, which are mapped; the rest of them is read. They start on a boundary
-// (see Trie.cpp).
-std::size_t HeadPages() {
-  auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return reinterpret_cast<std::uintptr_t>(LinkBuckets) % page == 0 ? sizeof LinkBuckets / page * page : 0;
-}
-
-// Every part an image may have mapped, zero and anonymous again.
-void ClearParts(std::size_t poolLength) {
-  if (poolLength > 0) {
-    ClearPart(NodePool, poolLength);
-    ClearPart(LinkPool, poolLength);
+  explicit Checksum(ImageHeader h) {
+    XXH3_64bits_reset(&state);
+    h.checksum = 0;
+    Add(&h, sizeof h);
   }
-  std::size_t heads = HeadPages();
-  if (heads > 0) ClearPart(LinkBuckets, heads);
-  std::memset(reinterpret_cast<char*>(LinkBuckets) + heads, 0, sizeof LinkBuckets - heads);
-}
+  void Add(const void* bytes, std::size_t length) { XXH3_64bits_update(&state, bytes, length); }
+  std::uint64_t Value() { return XXH3_64bits_digest(&state); }
+};
+
+std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 bool ReadAll(int fd, void* to, std::size_t bytes, std::size_t offset) {
   auto* p = static_cast<char*>(to);
@@ -121,71 +108,47 @@ bool ReadAll(int fd, void* to, std::size_t bytes, std::size_t offset) {
   return true;
 }
 
-// Gives a mapped part of the trie memory of its own, `length` bytes of which the first `used` are read
-// from the image at `offset`; `large`: on large pages where the system offers them, as the listing walks
-// the file's small pages more slowly. The kernel puts the new pages in the old ones' place in one step
-// under its own lock, and the bytes are the same before and after, so readers may go on reading
-// meanwhile. Read from the file, not through the mapping, the image's pages are never resident beside
-// the copy. False, the part as it was, otherwise.
-bool MovePart(void* part, std::size_t length, std::size_t used, bool large, int fd, std::size_t offset) {
-  constexpr std::size_t kLargePage = std::size_t{1} << 21;
-  std::size_t slack = large ? kLargePage : 0;
-  void* area = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return false;
-  // On large pages: its start on a large page's boundary, the rest of the area given back.
-  auto address = reinterpret_cast<std::uintptr_t>(area);
-  std::size_t before = large ? RoundUp(address, kLargePage) - address : 0, after = slack - before;
-  char* fresh = static_cast<char*>(area) + before;
-  if (before > 0) munmap(area, before);
-  if (after > 0) munmap(fresh + length, after);
-  if (large) madvise(fresh, length, MADV_HUGEPAGE);
-  bool copied = ReadAll(fd, fresh, used, offset);
-  // The large page that holds the last entry need not be whole: what follows it is never read but as zero.
-  std::size_t kept = RoundUp(used, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
-  if (length > kept) madvise(fresh + kept, length - kept, MADV_DONTNEED);
-  if (!copied || mremap(fresh, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, part) == MAP_FAILED) {
-    munmap(fresh, length);
-    return false;
+// Reads `bytes` at `offset` into `to` and adds them to the checksum a block at a time, while the block
+// is still in the cache. False when the file ends first, as one cut short under the reader does.
+bool ReadSummed(int fd, void* to, std::size_t bytes, std::size_t offset, Checksum& sum) {
+  constexpr std::size_t kBlock = std::size_t{1} << 18;
+  auto* p = static_cast<char*>(to);
+  for (std::size_t done = 0; done < bytes;) {
+    std::size_t n = std::min(kBlock, bytes - done);
+    if (!ReadAll(fd, p + done, n, offset + done)) return false;
+    sum.Add(p + done, n);
+    done += n;
   }
   return true;
 }
 
-bool MapOpenImage(int fd, const TrieImageIdentity& identity) {
+// The pools' entries an image was read into, zero again.
+void ClearRead(std::int32_t nodeCount) {
+  std::memset(static_cast<void*>(NodePool), 0, PoolBytes(nodeCount));
+  std::memset(static_cast<void*>(LinkPool), 0, PoolBytes(nodeCount));
+}
+
+TrieImageRead ReadOpenImage(int fd, const TrieImageIdentity& identity) {
   ImageHeader h{};
   struct stat st{};
-  if (!ReadAll(fd, &h, sizeof h, 0) || fstat(fd, &st) != 0) return false;
-  ImageHeader expected = HeaderFor(identity);
-  if (std::memcmp(h.magic, expected.magic, sizeof h.magic) != 0 || h.format != expected.format ||
-      h.nodeBytes != expected.nodeBytes || h.linkBytes != expected.linkBytes ||
-      h.nodeCapacity != expected.nodeCapacity || h.bucketCount != expected.bucketCount ||
-      !SameIdentity(h.identity, identity))
-    return false;
-  if (h.nodeCount < 2 || h.nodeCount > kNodeCapacity || h.wordCount < 0 || h.wordCount >= h.nodeCount ||
-      h.linesLeftOut < 0 || h.unmappedLine < 0 || static_cast<std::uint64_t>(st.st_size) != ImageBytes(h.nodeCount))
-    return false;
-  static_assert(sizeof NodePool == sizeof LinkPool, "one length maps either pool");
-  std::size_t length = MappedLength(h.nodeCount, sizeof NodePool);
-  if (length == 0) return false;
-
-  std::size_t part = PoolPart(h.nodeCount);
-  std::size_t heads = HeadPages();
-  std::size_t headsAt = kAlign + 2 * part;
-  bool mapped = MapPart(NodePool, length, fd, kAlign);
-  mapped = mapped && MapPart(LinkPool, length, fd, kAlign + part);
-  mapped = mapped && (heads == 0 || MapPart(LinkBuckets, heads, fd, headsAt));
-  auto* rest = reinterpret_cast<char*>(LinkBuckets) + heads;
-  if (mapped && ReadAll(fd, rest, sizeof LinkBuckets - heads, headsAt + heads) && NodePool[1].id == 1) {
-    Mapped = length;
-    HeadsMapped = heads > 0;
-    Root = &NodePool[1];
-    NodeCount = h.nodeCount;
-    WordCount = h.wordCount;
-    DictionaryLinesLeftOut = h.linesLeftOut;
-    DictionaryUnmappedLine = h.unmappedLine;
-    return true;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return TrieImageRead::None;
+  if (!ReadAll(fd, &h, sizeof h, 0) || !IsOurs(h, identity)) return TrieImageRead::None;
+  if (!CountsFit(h) || static_cast<std::uint64_t>(st.st_size) != ImageBytes(h.nodeCount)) return TrieImageRead::Damaged;
+  PreparePoolsForFilling();
+  Checksum sum(h);
+  std::size_t part = PoolBytes(h.nodeCount);
+  bool read = ReadSummed(fd, NodePool, part, sizeof h, sum) && ReadSummed(fd, LinkPool, part, sizeof h + part, sum);
+  if (!read || sum.Value() != h.checksum || !CheckTrie(h.nodeCount, h.wordCount)) {
+    ClearRead(h.nodeCount);
+    return TrieImageRead::Damaged;
   }
-  ClearParts(length);
-  return false;
+  FinishFillingPools(h.nodeCount);
+  Root = &NodePool[1];
+  NodeCount = h.nodeCount;
+  WordCount = h.wordCount;
+  DictionaryLinesLeftOut = h.linesLeftOut;
+  DictionaryUnmappedLine = h.unmappedLine;
+  return TrieImageRead::Used;
 }
 
 // FNV-1a: the name only spreads paths over file names; the header says whose image it really is.
@@ -230,16 +193,14 @@ std::string TrieImagePath(const std::string& folder, const std::string& dictiona
   return folder + name;
 }
 
-bool MapTrieImage(const std::string& image, const TrieImageIdentity& identity) {
-  if (!identity.known || Mapped != 0 || HeadsMapped || NodeCount != 1 || Root) return false;
-  int fd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  if (MapOpenImage(fd, identity)) {
-    ImageFile = fd;
-    return true;
-  }
+TrieImageRead ReadTrieImage(const std::string& image, const TrieImageIdentity& identity) {
+  if (!identity.known || NodeCount != 1 || Root) return TrieImageRead::None;
+  // Not blocking: a FIFO put where the image is kept would wait for a writer for ever.
+  int fd = open(image.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return TrieImageRead::None;
+  TrieImageRead read = ReadOpenImage(fd, identity);
   close(fd);
-  return false;
+  return read;
 }
 
 bool WriteTrieImage(const std::string& image, const TrieImageIdentity& identity, std::string& error) {
@@ -255,49 +216,12 @@ bool WriteTrieImage(const std::string& image, const TrieImageIdentity& identity,
   h.wordCount = WordCount;
   h.linesLeftOut = DictionaryLinesLeftOut;
   h.unmappedLine = DictionaryUnmappedLine;
-  std::size_t used = static_cast<std::size_t>(NodeCount) * sizeof(TrieNode);
-  std::size_t part = PoolPart(NodeCount);
-  std::string zeros(kAlign, '\0');
-  std::string_view zero(zeros);
-  std::vector<std::string_view> pieces = {
-      {reinterpret_cast<const char*>(&h), sizeof h},
-      zero.substr(sizeof h),
-      {reinterpret_cast<const char*>(NodePool), used},
-      zero.substr(0, part - used),
-      {reinterpret_cast<const char*>(LinkPool), used},
-      zero.substr(0, part - used),
-      {reinterpret_cast<const char*>(LinkBuckets), sizeof LinkBuckets},
-  };
+  std::string_view nodes(reinterpret_cast<const char*>(NodePool), PoolBytes(NodeCount));
+  std::string_view links(reinterpret_cast<const char*>(LinkPool), PoolBytes(NodeCount));
+  Checksum sum(h);
+  sum.Add(nodes.data(), nodes.size());
+  sum.Add(links.data(), links.size());
+  h.checksum = sum.Value();
+  std::vector<std::string_view> pieces = {{reinterpret_cast<const char*>(&h), sizeof h}, nodes, links};
   return WriteFileAtomically(image, pieces, error);
-}
-
-void MoveTrieImageToMemory() {
-  if (Mapped != 0) {
-    constexpr std::size_t kLargePage = std::size_t{1} << 21;
-    auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t used = static_cast<std::size_t>(NodeCount) * sizeof(TrieNode);
-    // Whole large pages where the pool has room for them; never past the pool.
-    std::size_t length = std::max(std::min(RoundUp(used, kLargePage), sizeof NodePool / page * page), Mapped);
-    bool moved = MovePart(NodePool, length, used, true, ImageFile, kAlign);
-    if (!moved || !MovePart(LinkPool, length, used, true, ImageFile, kAlign + PoolPart(NodeCount))) return;
-    Mapped = 0;
-  }
-  if (HeadsMapped) {
-    std::size_t heads = HeadPages();
-    if (!MovePart(LinkBuckets, heads, heads, false, ImageFile, kAlign + 2 * PoolPart(NodeCount))) return;
-    HeadsMapped = false;
-  }
-  // Nothing of the file is mapped any more: whatever becomes of it, the trie stays as it is.
-  if (ImageFile >= 0) close(ImageFile);
-  ImageFile = -1;
-}
-
-bool TrieIsMapped() { return Mapped != 0 || HeadsMapped; }
-
-void UnmapTrieImage() {
-  ClearParts(Mapped);
-  Mapped = 0;
-  HeadsMapped = false;
-  if (ImageFile >= 0) close(ImageFile);
-  ImageFile = -1;
 }

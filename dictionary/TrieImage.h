@@ -1,11 +1,12 @@
 // The trie as built from a dictionary file, kept in a file of its own among the user's caches: the next
-// start maps the built pools in place of the empty ones instead of building them again (a few system
-// calls instead of 18 ms of CPU beside the window's start), and a second later gives them memory of their
-// own again, on large pages, where the listing walks faster than over the file's pages. An image stands
-// for exactly one dictionary file (its device, inode, size and both times) as built by exactly this
-// program file; any other image is left alone and the dictionary is built from its text as before. A
-// damaged image cannot make the trie's readers leave the pools or walk in circles (FindChild checks every
-// link it follows); it can at worst list wrong words, until the dictionary or the program changes.
+// start reads the built pools back instead of building them again (one read of 13 MB instead of 18 ms of
+// CPU beside the window's start). An image stands for exactly one dictionary file (its device, inode,
+// size and both times) as built by exactly this program file; any other image is left alone and the
+// dictionary is built from its text as before. The image is read, never mapped: the file is nobody's
+// but the user's, and a mapped file cut short under the program would kill it at its next listing.
+// What is read is used only when it is whole, its checksum right and its links exactly as a build makes
+// them (TrieCheck.h), so a damaged or crafted image can neither list a word the file does not hold nor
+// slow a listing; it is then said to be damaged, and the trie is built from the text.
 #pragma once
 
 #include <cstdint>
@@ -31,21 +32,21 @@ extern std::int64_t TrieImageSettleTime;  // nanoseconds; two seconds, the coars
 // that a dictionary has one image, replaced when the file changes. Empty when the file does not exist.
 std::string TrieImagePath(const std::string& folder, const std::string& dictionary);
 
-// Maps the image into the pools, which must be empty, and sets Root and the counts as loading the
-// dictionary would have. False, with nothing changed, when the image is missing, is not of the file
-// and program `identity` names, or does not fit the pools.
-bool MapTrieImage(const std::string& image, const TrieImageIdentity& identity);
+// What reading an image came to.
+//
+// | Result  | When                                                                      | The pools |
+// |---------|---------------------------------------------------------------------------|-----------|
+// | Used    | a regular file, the image of `identity`, whole, checksum and links sound  | filled    |
+// | None    | no file, no regular file (a FIFO is never waited on), another program's   | unchanged |
+// |         | or another format's image, or the image of another state of the file      |           |
+// | Damaged | the image of `identity`, but of the wrong size, cut short while read, its  | unchanged |
+// |         | checksum wrong or its links not as a build makes them                     |           |
+enum class TrieImageRead { Used, None, Damaged };
+
+// Reads the image into the pools, which must be empty, and sets Root and the counts as loading the
+// dictionary would have. Nothing of the file is used after it returns.
+TrieImageRead ReadTrieImage(const std::string& image, const TrieImageIdentity& identity);
 
 // Writes the trie as the image of the dictionary `identity` names, if it has settled; take the identity
 // before the text is read, so that a change during the load leaves an image that no start uses.
 bool WriteTrieImage(const std::string& image, const TrieImageIdentity& identity, std::string& error);
-
-// Gives the pools and chain heads memory of their own with the image's content, the pools on large
-// pages, which the listing walks faster than the file's pages; the file is then no longer used. Readers
-// of the trie may go on reading meanwhile.
-void MoveTrieImageToMemory();
-
-// Whether any of the trie is still mapped from an image; and giving all of it back its own memory, the
-// pools zero where they were mapped and every chain head zero.
-bool TrieIsMapped();
-void UnmapTrieImage();

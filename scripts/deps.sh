@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
   librsvg2-bin
-  libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev libxxhash-dev
   hunspell-ru hunspell-tools fortunes-ru debian-faq-ru
   libxtst-dev libxcb1-dev libsdl2-dev
   xvfb xauth xdotool imagemagick parcellite xclip

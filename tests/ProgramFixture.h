@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Ansi.h"
+#include "DictionaryLoad.h"
 #include "Group.h"
 #include "MButton.h"
 #include "Mat.h"

@@ -12,6 +12,7 @@
 #include "Ansi.h"
 #include "CostCommand.h"
 #include "CostReport.h"
+#include "DictionaryLoad.h"
 #include "FoldedCost.h"
 #include "KeyLine.h"
 #include "KeyboardGraph.h"

@@ -2,6 +2,7 @@
 // and what happens at the pools' and the line buffer's limits. Fixture files go to a fresh temporary
 // folder; text is written here in UTF-8 and turned into code page 1251 by the C library's converter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "Alphabet.h"
 #include "Ansi.h"
 #include "Completion.h"
+#include "DictionaryLoad.h"
 #include "TempDir.h"
 #include "Trie.h"
 #include "TrieImage.h"
@@ -384,7 +386,7 @@ class TrieImageTest : public DictionaryTest {
   std::int64_t saved_ = 0;
 };
 
-TEST_F(TrieImageTest, TheNextStartMapsWhatTheFirstBuilt) {
+TEST_F(TrieImageTest, TheNextStartReadsWhatTheFirstBuilt) {
   std::string path = WriteSettled(RandomWords(false) + Ansi("Мир\nкто-то\n\xFF\n"));
   EXPECT_FALSE(StartLoading(path));
   TrieSnapshot built = TrieSnapshot::Take();
@@ -397,12 +399,6 @@ TEST_F(TrieImageTest, TheNextStartMapsWhatTheFirstBuilt) {
   EXPECT_EQ(List("а"), listed);
   EXPECT_EQ(List("м"), Words("Мир"));
   EXPECT_EQ(List("кто"), Words("кто-то"));
-  // The pools move off the image into memory of their own while the listing goes on.
-  std::thread move(FinishLoadingDictionary);
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(List("а"), listed) << "listing " << i << " while the pools move";
-  move.join();
-  EXPECT_FALSE(TrieIsMapped()) << "nothing of the image is mapped once the pools have moved";
-  EXPECT_TRUE(TrieSnapshot::Take() == built);
   LoadDictionary(dir_.Write("more.txt", RandomWords(true)).c_str());  // past the image's pages
   std::int32_t last = NodeCount - 1;
   ASSERT_EQ(NodePool[last].id, last);
@@ -466,6 +462,144 @@ TEST_F(TrieImageTest, ADamagedImageIsBuiltAgain) {
   dir_.Write("cache/fivekeys", "a file where the folder would be");
   EXPECT_FALSE(StartLoading(path));
   EXPECT_EQ(List(""), Words("мир Миры"));
+}
+
+// Damage an attacker or a failing disk can leave where the image is kept. Each falls back to the text,
+// building exactly the trie a start without an image builds; an image file of ours that is damaged goes
+// at once, and the next image is written in its place.
+namespace damage {
+// Bytes of the image's pools, after its header: the nodes' entries, then the links'.
+std::uintmax_t PoolsAt(const std::string& image) {
+  return std::filesystem::file_size(image) - 2 * static_cast<std::uintmax_t>(NodeCount) * sizeof(TrieNode);
+}
+
+void FlipByte(const std::string& image, std::uintmax_t at) {
+  std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(static_cast<std::streamoff>(at));
+  char c = 0;
+  f.get(c);
+  f.seekp(static_cast<std::streamoff>(at));
+  f.put(static_cast<char>(c ^ 0x5A));
+}
+
+void Replace(const std::string& image, void (*make)(const std::string&)) {
+  std::filesystem::remove(image);
+  make(image);
+}
+}  // namespace damage
+
+class DamagedImageTest : public TrieImageTest {
+ public:  // for the table's damage, which works on the fixture
+  // The trie as a start without an image builds it, and its image written.
+  void SetUp() override {
+    TrieImageTest::SetUp();
+    path_ = WriteSettled(RandomWords(false) + Ansi("Мир\nкто-то\n"));
+    LoadDictionary(path_.c_str());
+    built_ = TrieSnapshot::Take();
+    ClearDictionary();
+    ASSERT_FALSE(StartLoading(path_));
+    ClearDictionary();  // writes the image
+    image_ = TrieImagePath(images_, path_);
+    ASSERT_TRUE(StartLoading(path_)) << "a sound image is used";
+    nodes_ = NodeCount;
+  }
+
+  // Writes the pools, as changed by `craft`, as the file's image with a right checksum, as one who knows
+  // the format can; then puts them back as they were, so that clearing them finds the chains it made.
+  void Craft(void (*craft)()) {
+    std::vector<TrieNode> nodes(NodePool, NodePool + NodeCount);
+    std::vector<TrieLink> links(LinkPool, LinkPool + NodeCount);
+    craft();
+    std::string error;
+    EXPECT_TRUE(WriteTrieImage(image_, IdentityOf(path_), error)) << error;
+    std::copy(nodes.begin(), nodes.end(), NodePool);
+    std::copy(links.begin(), links.end(), LinkPool);
+  }
+
+  std::string path_, image_;
+  TrieSnapshot built_;
+  std::int32_t nodes_ = 0;
+};
+
+TEST_F(DamagedImageTest, FallsBackToTheTextWithTheWordsOfASoundBuild) {
+  enum Kept { Removed, LeftThere };
+  struct Case {
+    void (*damage)(DamagedImageTest& t);
+    Kept kept;
+    bool rewritten;  // the next image takes its place
+    const char* why;
+  } cases[] = {
+      {[](DamagedImageTest& t) { std::filesystem::resize_file(t.image_, std::filesystem::file_size(t.image_) - 1); },
+       Removed, true, "cut short by one byte"},
+      {[](DamagedImageTest& t) { std::filesystem::resize_file(t.image_, damage::PoolsAt(t.image_)); }, Removed, true,
+       "only its header left"},
+      {[](DamagedImageTest& t) { damage::FlipByte(t.image_, damage::PoolsAt(t.image_) + 12 * 1000 + 8); }, Removed,
+       true, "a node's word flag flipped, the header intact"},
+      {[](DamagedImageTest& t) { damage::FlipByte(t.image_, std::filesystem::file_size(t.image_) - 12 * 500); },
+       Removed, true, "a byte of a link flipped, the header intact"},
+      {[](DamagedImageTest& t) { damage::FlipByte(t.image_, damage::PoolsAt(t.image_) - 1); }, Removed, true,
+       "a wrong checksum"},
+      {[](DamagedImageTest& t) {
+         t.Craft([] {
+           for (std::int32_t i = 2; i < NodeCount; ++i) LinkPool[i].next = i - 1;
+         });
+       },
+       Removed, true, "crafted, checksum right: every link's chain runs through all older links"},
+      {[](DamagedImageTest& t) {
+         t.Craft([] {  // б under the root made a second edge along а
+           TrieNode* a = FindChild(1, 0);
+           TrieNode* b = FindChild(1, 1);
+           ASSERT_TRUE(a && b);
+           LinkPool[b->id].key = LinkPool[a->id].key;
+           b->letter = 0;
+         });
+       },
+       Removed, true, "crafted, checksum right: two edges with the same parent and letter"},
+      {[](DamagedImageTest& t) {
+         t.Craft([] {
+           NodePool[NodeCount - 1].childLow = 0;
+           NodePool[NodeCount - 1].childEnd = 1;
+         });
+       },
+       Removed, true, "crafted, checksum right: a leaf's span of child letters holds a letter it has no child on"},
+      {[](DamagedImageTest& t) { t.Craft([] { NodePool[7].isWord = 2; }); }, Removed, true,
+       "crafted, checksum right: a word flag neither 0 nor 1"},
+      {[](DamagedImageTest& t) {
+         damage::Replace(t.image_, [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); });
+       },
+       LeftThere, true, "a FIFO, which nobody writes to: not waited on"},
+      {[](DamagedImageTest& t) {
+         damage::Replace(t.image_, [](const std::string& at) { std::filesystem::create_directory(at); });
+       },
+       LeftThere, false, "a folder: not used, and not removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    c.damage(*this);
+    ClearDictionary();
+    EXPECT_FALSE(StartLoading(path_));
+    EXPECT_TRUE(TrieSnapshot::Take() == built_);
+    EXPECT_EQ(List("мир"), Words("Мир"));
+    EXPECT_EQ(std::filesystem::exists(image_), c.kept == LeftThere);
+    ClearDictionary();  // writes the next image
+    EXPECT_EQ(StartLoading(path_), c.rewritten);
+    if (!c.rewritten) std::filesystem::remove(image_);
+    ClearDictionary();
+    ASSERT_TRUE(StartLoading(path_) || (ClearDictionary(), StartLoading(path_))) << "sound again for the next case";
+    ASSERT_EQ(NodeCount, nodes_);
+  }
+}
+
+// Nothing of the file is used once the trie is read: cut short or removed under the program, the
+// listing goes on with the words it had.
+TEST_F(DamagedImageTest, AnImageCutShortWhileInUseLeavesTheTrieAlone) {
+  std::vector<std::string> listed = List("а");
+  std::filesystem::resize_file(image_, 100);
+  EXPECT_EQ(List("а"), listed);
+  EXPECT_EQ(List("кто"), Words("кто-то"));
+  EXPECT_TRUE(TrieSnapshot::Take() == built_);
+  std::filesystem::remove(image_);
+  EXPECT_EQ(List("а"), listed);
 }
 
 // Whatever the pools hold, as an image may after damage, a walk of the trie stays inside them and ends.

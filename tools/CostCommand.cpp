@@ -6,6 +6,7 @@
 #include "Alphabet.h"
 #include "CostOutput.h"
 #include "CostReport.h"
+#include "DictionaryLoad.h"
 #include "DictionarySearch.h"
 #include "KeyboardGraph.h"
 #include "LayoutFile.h"

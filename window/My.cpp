@@ -12,6 +12,7 @@
 #include "AtomicFile.h"
 #include "CurrentWord.h"
 #include "DataFolder.h"
+#include "DictionaryLoad.h"
 #include "Grid.h"
 #include "Group.h"
 #include "LayoutFile.h"

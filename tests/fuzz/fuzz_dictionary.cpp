@@ -9,6 +9,7 @@
 
 #include "Alphabet.h"
 #include "Completion.h"
+#include "DictionaryLoad.h"
 #include "FuzzSupport.h"
 #include "Strings.h"
 #include "Trie.h"

@@ -13,6 +13,7 @@
 
 #include "Alphabet.h"
 #include "CurrentWord.h"
+#include "DictionaryLoad.h"
 #include "EditorSteps.h"
 #include "Forms.h"
 #include "FuzzSupport.h"
