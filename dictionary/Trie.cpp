@@ -251,7 +251,10 @@ void BuildTrieFromText(const char* path) {
   while (reader.ReadLine(WordBuf, sizeof WordBuf, length, truncated)) {
     int letters = CutWord(WordBuf);
     if (letters == 0) continue;
-    if (!AddWordAlongPath(WordBuf[0], WordLetters, letters)) ++DictionaryLinesLeftOut;
+    // A full pool only counts what is left: a word could still be stored along a path that exists,
+    // but looking for that path costs a walk of the hash chains per letter, and for millions of
+    // lines the window would wait seconds for words of which at best a handful are kept.
+    if (NodeCount == kNodeCapacity || !AddWordAlongPath(WordBuf[0], WordLetters, letters)) ++DictionaryLinesLeftOut;
   }
   if (Root) Root->isWord = 0;
   DictionaryUnmappedLine = reader.FirstUnmappedLine();

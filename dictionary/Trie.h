@@ -63,7 +63,8 @@ TrieNode* AddNode(std::int32_t parentId, int letter);
 bool AddWord(const char* word);
 
 // Creates a fresh root and enters the word of every line of the file: its leading run of letters, from
-// its first kMaxWordLength bytes. A missing file reads as empty. Counts lines that did not fit. What
+// its first kMaxWordLength bytes. A missing file reads as empty. Counts lines that did not fit, and
+// once the node pool is full every further line with a word, without looking for it in the trie. What
 // waits for a load on another thread, or reads an image instead, is DictionaryLoad.h.
 void BuildTrieFromText(const char* path);
 

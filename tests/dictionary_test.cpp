@@ -739,30 +739,33 @@ TEST_F(DictionaryTest, AnOverlongLineKeepsItsFirstBytesOnly) {
 }
 
 // Ten lines of 99,999 letters, each under its own first letter, take 999,990 nodes; with the root,
-// 8 ids of the 999,999 are left for what follows.
+// 8 ids of the 999,999 are left for what follows. Once the pool is full, the lines after it are only
+// counted: even a word along a path that exists is left out, so that a file of millions of lines
+// costs no walk of the trie per line.
 TEST_F(DictionaryTest, AFullPoolLeavesOutWholeWords) {
   const char* const firstLetters[] = {"а", "б", "в", "г", "д", "е", "ё", "ж", "з", "и"};
   std::string file;
   for (const char* letter : firstLetters) file += Repeat(letter, kMaxWordLength) + "\n";
   file += Ansi(
       "ккккккккк\n"  // 9 new nodes: left out
-      "ааааа\n"      // along an existing path: needs no node
+      "ааааа\n"      // along an existing path: needs no node, stored
       "лллллллл\n"   // 8 new nodes: fills the pool exactly
       "м\n"          // 1 new node: left out
       "ааб\n"        // one new node after an existing path: left out
-      "Ааа\n");      // along an existing path again
-  file += Repeat("б", kMaxWordLength) + "\n";  // a repeat
+      "\n1\n"        // no word: not counted
+      "Ааа\n");      // along an existing path, but after the pool is full: left out
+  file += Repeat("б", kMaxWordLength) + "\n";  // a repeat after the pool is full: left out
   LoadBytes(file);
 
   EXPECT_EQ(NodeCount, kNodeCapacity);
-  EXPECT_EQ(DictionaryLinesLeftOut, 3);
-  EXPECT_EQ(WordCount, 10 + 3);
+  EXPECT_EQ(DictionaryLinesLeftOut, 5);
+  EXPECT_EQ(WordCount, 10 + 2);
   EXPECT_EQ(Find(Ansi("к")), nullptr) << "no half path of a word left out";
   EXPECT_EQ(Find(Ansi("м")), nullptr);
   EXPECT_EQ(Find(Ansi("ааб")), nullptr);
   ASSERT_NE(Find(Ansi("лллллллл")), nullptr);
   EXPECT_EQ(Find(Ansi("лллллллл"))->isWord, 1);
-  EXPECT_EQ(List("аа"), (std::vector<std::string>{"Ааа", "ааааа", Utf8(Repeat("а", kMaxWordLength))}));
+  EXPECT_EQ(List("аа"), (std::vector<std::string>{"ааааа", Utf8(Repeat("а", kMaxWordLength))}));
   EXPECT_TRUE(List("к").empty());
 
   TrieNode* refused = nullptr;
@@ -773,7 +776,7 @@ TEST_F(DictionaryTest, AFullPoolLeavesOutWholeWords) {
   // A second load into the full pool has no room even for its root.
   LoadBytes(Ansi("да\n\n1\nнет\n"));
   EXPECT_EQ(Root, nullptr);
-  EXPECT_EQ(DictionaryLinesLeftOut, 3 + 2) << "lines without a word are not counted";
+  EXPECT_EQ(DictionaryLinesLeftOut, 5 + 2) << "lines without a word are not counted";
   EXPECT_TRUE(List("").empty());
 }
 
