@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the three data-file readers and of the typing-cost tool in build-fuzz/
+# Builds the libFuzzer targets of the three data-file readers, the trie's image and the typing-cost tool in build-fuzz/
 # (clang, ASan + UBSan) and
 # runs them one after another: first the kept regression inputs, then fuzzing from a fresh copy of the
 # seed corpus (the shipped seeds stay small), then, for the dictionary and the text, a pass that allows
@@ -10,7 +10,7 @@
 #   scripts/fuzz.sh -runs=N           N executions per target
 #   scripts/fuzz.sh --smoke SECONDS   each target for that many seconds (CI)
 #   scripts/fuzz.sh --parallel P      P processes side by side on one corpus, the executions split among them
-#   ... [layouts|dictionary|text|cost]...  only those targets
+#   ... [layouts|dictionary|text|image|cost]...  only those targets
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
@@ -27,12 +27,12 @@ while [ $# -gt 0 ]; do
     -runs=*) runs="${1#-runs=}" ;;
     --smoke) smoke="${2:?--smoke needs a number of seconds}"; shift ;;
     --parallel) parallel="${2:?--parallel needs a number of processes}"; shift ;;
-    layouts|dictionary|text|cost) targets+=("$1") ;;
-    *) echo "usage: $0 [-runs=N | --smoke SECONDS] [--parallel P] [layouts|dictionary|text|cost]..." >&2; exit 2 ;;
+    layouts|dictionary|text|image|cost) targets+=("$1") ;;
+    *) echo "usage: $0 [-runs=N | --smoke SECONDS] [--parallel P] [layouts|dictionary|text|image|cost]..." >&2; exit 2 ;;
   esac
   shift
 done
-[ ${#targets[@]} -gt 0 ] || targets=(layouts dictionary text cost)
+[ ${#targets[@]} -gt 0 ] || targets=(layouts dictionary text image cost)
 [[ "$parallel" =~ ^[1-9][0-9]*$ ]] || { echo "--parallel needs a positive number" >&2; exit 2; }
 
 max_len() {  # target: the longest input the main pass makes
@@ -46,8 +46,8 @@ readonly long_len=300000  # past the 99,999-byte line buffer
 echo "== building the fuzz targets in $build =="
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFIVEKEYS_FUZZ=ON -DFIVEKEYS_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-cmake --build "$build" -j "$jobs" --target fuzz_layouts fuzz_dictionary fuzz_text fuzz_cost >/dev/null || {
-  cmake --build "$build" -j 1 --target fuzz_layouts fuzz_dictionary fuzz_text fuzz_cost
+cmake --build "$build" -j "$jobs" --target fuzz_layouts fuzz_dictionary fuzz_text fuzz_image fuzz_cost >/dev/null || {
+  cmake --build "$build" -j 1 --target fuzz_layouts fuzz_dictionary fuzz_text fuzz_image fuzz_cost
   exit 1
 }
 
