@@ -159,6 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_REQUIRE(NodeCount == count && Root == &NodePool[1]);
+  const std::uint8_t* nodes = data + kCountsBytes + kFlagBytes;
+  std::size_t part = static_cast<std::size_t>(count) * sizeof(TrieNode);
+  FUZZ_REQUIRE(std::memcmp(NodePool, nodes, part) == 0 && std::memcmp(LinkPool, nodes + part, part) == 0);
   CheckChains();
   CheckReach();
   for (const char* prefix : {"", "\xE0", "\xEF\xF0", "-"}) CheckListing(prefix);
