@@ -28,8 +28,6 @@ int DictionaryUnmappedLine = 0;
 char WordBuf[kWordBufSize];
 
 namespace {
-constexpr std::int32_t kKeyStride = 300;
-constexpr std::int32_t kKeyOffset = 150;
 
 // The pools' pages are made resident a block of nodes at a time, in one call, rather than by one page
 // fault per 4 KB as the loader first writes them: at start-up those faults took a third of the loading.
@@ -173,8 +171,6 @@ int CutWord(char* line) {
   return n;
 }
 }  // namespace
-
-int BucketOf(std::int32_t key) { return key % kBucketCount; }
 
 std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter) {
   assert(parentId >= 0 && parentId < kNodeCapacity);

@@ -48,7 +48,10 @@ extern int DictionaryUnmappedLine;
 // operations.
 extern char WordBuf[kWordBufSize];
 
-// parentId × 300 + letter + 150, the letter taken as a signed byte; never negative for ids in the pools.
+// parentId × kKeyStride + letter + kKeyOffset, the letter taken as a signed byte; never negative for ids
+// in the pools.
+constexpr std::int32_t kKeyStride = 300;
+constexpr std::int32_t kKeyOffset = 150;
 std::int32_t ChildKey(std::int32_t parentId, std::int8_t letter);
 
 TrieNode* FindChild(std::int32_t parentId, int letter);  // none when there is no such edge
@@ -74,7 +77,7 @@ void PreparePoolsForFilling();
 void FinishFillingPools(std::int32_t used);
 
 // The bucket of the hash table a key's chain starts in: LinkBuckets[BucketOf(key)].
-int BucketOf(std::int32_t key);
+inline int BucketOf(std::int32_t key) { return key % kBucketCount; }
 
 // Back to the state before any loading: no root, NodeCount 1, WordCount 0, no lines left out. Clears
 // only the nodes and buckets that were used.

@@ -1,5 +1,6 @@
 #include "TrieCheck.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Alphabet.h"
@@ -9,13 +10,14 @@ namespace {
 // ChildKey's inverse: the parent and letter a key stands for. False for a key no node in the pools can
 // have.
 bool SplitKey(std::int32_t key, std::int32_t& parent, int& letter) {
-  std::int32_t offset = ChildKey(0, 0);
-  std::int32_t stride = ChildKey(1, 0) - offset;
-  if (key < offset) return false;
-  parent = (key - offset) / stride;
-  letter = (key - offset) % stride;
+  if (key < kKeyOffset) return false;
+  parent = (key - kKeyOffset) / kKeyStride;
+  letter = (key - kKeyOffset) % kKeyStride;
   return letter < kLetterIndexCount;
 }
+
+// A node's span of child letters, packed: childLow, and childEnd above it.
+std::uint16_t SpanOf(const TrieNode& node) { return static_cast<std::uint16_t>(node.childLow | node.childEnd << 8); }
 
 bool NodeIsSound(const TrieNode& node, std::int32_t id, int letter) {
   bool flags = node.isWord <= 1 && node.capital <= 1 && (node.isWord || !node.capital);
@@ -26,55 +28,77 @@ bool NodeIsSound(const TrieNode& node, std::int32_t id, int letter) {
 }
 
 // Whether link i may join the chain of its bucket as AddNode would enter it, and then enters it: its
-// next is the chain's newest link, and no link of the chain already stands for its parent and letter.
-bool Chain(std::int32_t i) {
+// next is the chain's newest link, and, where the parent's span so far says it may already have a
+// child on this letter, no link of the chain stands for the same parent and letter. Outside that
+// span no such link can be there, as the loader knows too (MayHaveChild).
+bool Chain(std::int32_t i, const TrieNode& parent, int letter) {
   const TrieLink& link = LinkPool[i];
   std::int32_t& head = LinkBuckets[BucketOf(link.key)];
   if (link.next != head) return false;
-  for (std::int32_t j = head; j != 0; j = LinkPool[j].next)
-    if (LinkPool[j].key == link.key) return false;
+  if (letter >= parent.childLow && letter < parent.childEnd)
+    for (std::int32_t j = head; j != 0; j = LinkPool[j].next)
+      if (LinkPool[j].key == link.key) return false;
   head = i;
   return true;
 }
 
-// The parent's span of child letters must hold the child's letter; which ends of it a child has
-// reached is kept in `ends` (1: childLow, 2: childEnd - 1), so that the span is known to be exact.
-bool InParentSpan(std::int32_t parent, int letter, std::vector<unsigned char>& ends) {
-  const TrieNode& p = NodePool[parent];
-  if (letter < p.childLow || letter >= p.childEnd) return false;
-  if (letter == p.childLow) ends[static_cast<std::size_t>(parent)] |= 1;
-  if (letter == p.childEnd - 1) ends[static_cast<std::size_t>(parent)] |= 2;
-  return true;
+// The span a node's children give it, grown child by child as AddNode grows it.
+void Widen(TrieNode& parent, int letter) {
+  auto l = static_cast<std::uint8_t>(letter);
+  parent.childLow = parent.childEnd == 0 ? l : std::min(parent.childLow, l);
+  parent.childEnd = std::max<std::uint8_t>(parent.childEnd, static_cast<std::uint8_t>(l + 1));
 }
 
-bool CheckEntries(std::int32_t nodeCount, std::int32_t wordCount, std::int32_t& chained) {
-  const TrieNode& n0 = NodePool[0];
-  const TrieLink& l0 = LinkPool[0];
-  if (n0.letter || n0.id || n0.isWord || n0.capital || n0.childLow || n0.childEnd || l0.next || l0.key || l0.node)
-    return false;
-  std::vector<unsigned char> ends(static_cast<std::size_t>(nodeCount), 0);
+bool EntryZero() {
+  const TrieNode& n = NodePool[0];
+  const TrieLink& l = LinkPool[0];
+  return !(n.letter || n.id || n.isWord || n.capital || n.childLow || n.childEnd || l.next || l.key || l.node);
+}
+
+// One pass in the order of the build: each node's span is kept aside and made again from its children
+// (who all come after it), then held against what was kept; each link joins its chain.
+struct Progress {
+  std::int32_t saved = 0;    // nodes 1..saved have their span in `spans`, and it is being made again
+  std::int32_t chained = 0;  // links 1..chained are entered in their chains
+  std::vector<std::uint16_t> spans;
+};
+
+bool CheckEntries(std::int32_t nodeCount, std::int32_t wordCount, Progress& progress) {
+  std::vector<std::uint16_t>& spans = progress.spans;
+  if (!EntryZero()) return false;
   std::int32_t words = 0;
   for (std::int32_t i = 1; i < nodeCount; ++i) {
-    const TrieNode& node = NodePool[i];
+    // The chain heads are read all over: asking for the next ones early overlaps their cache misses.
+    if (i + 8 < nodeCount) __builtin_prefetch(&LinkBuckets[static_cast<std::uint32_t>(LinkPool[i + 8].key) % kBucketCount]);
+    TrieNode& node = NodePool[i];
     std::int32_t parent = 0;
     int letter = 0;
     if (LinkPool[i].node != i || !SplitKey(LinkPool[i].key, parent, letter) || !NodeIsSound(node, i, letter))
       return false;
+    spans[static_cast<std::size_t>(i)] = SpanOf(node);
+    node.childLow = node.childEnd = 0;
+    progress.saved = i;
     bool placed = i == 1 ? parent == 0 && letter == 0 && !node.isWord : parent >= 1 && parent < i;
-    if (!placed || (i > 1 && !InParentSpan(parent, letter, ends)) || !Chain(i)) return false;
-    chained = i;
+    if (!placed || !Chain(i, NodePool[parent], letter)) return false;
+    progress.chained = i;
+    if (i > 1) Widen(NodePool[parent], letter);
     words += node.isWord;
   }
   for (std::int32_t i = 1; i < nodeCount; ++i)
-    if (NodePool[i].childEnd != 0 && ends[static_cast<std::size_t>(i)] != 3) return false;
+    if (SpanOf(NodePool[i]) != spans[static_cast<std::size_t>(i)]) return false;
   return words == wordCount;
 }
 }  // namespace
 
 bool CheckTrie(std::int32_t nodeCount, std::int32_t wordCount) {
   if (nodeCount < 2 || nodeCount > kNodeCapacity || wordCount < 0) return false;
-  std::int32_t chained = 0;  // the links entered in their chains so far: 1..chained
-  if (CheckEntries(nodeCount, wordCount, chained)) return true;
-  for (std::int32_t i = 1; i <= chained; ++i) LinkBuckets[BucketOf(LinkPool[i].key)] = 0;
+  Progress progress;
+  progress.spans.assign(static_cast<std::size_t>(nodeCount), 0);
+  if (CheckEntries(nodeCount, wordCount, progress)) return true;
+  for (std::int32_t i = 1; i <= progress.chained; ++i) LinkBuckets[BucketOf(LinkPool[i].key)] = 0;
+  for (std::int32_t i = 1; i <= progress.saved; ++i) {
+    NodePool[i].childLow = static_cast<std::uint8_t>(progress.spans[static_cast<std::size_t>(i)] & 0xFF);
+    NodePool[i].childEnd = static_cast<std::uint8_t>(progress.spans[static_cast<std::size_t>(i)] >> 8);
+  }
   return false;
 }
