@@ -1,6 +1,6 @@
 // The trie as built from a dictionary file, kept in a file of its own among the user's caches: the next
-// start reads the built pools back instead of building them again (one read of 13 MB instead of 18 ms of
-// CPU beside the window's start). An image stands for exactly one dictionary file (its device, inode,
+// start reads the built pools back instead of building them again (13 MB read, summed and checked in
+// about 7 ms of CPU where building takes 18). An image stands for exactly one dictionary file (its device, inode,
 // size and both times) as built by exactly this program file; any other image is left alone and the
 // dictionary is built from its text as before. The image is read, never mapped: the file is nobody's
 // but the user's, and a mapped file cut short under the program would kill it at its next listing.
