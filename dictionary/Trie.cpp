@@ -28,7 +28,6 @@ int DictionaryUnmappedLine = 0;
 char WordBuf[kWordBufSize];
 
 namespace {
-
 // The pools' pages are made resident a block of nodes at a time, in one call, rather than by one page
 // fault per 4 KB as the loader first writes them: at start-up those faults took a third of the loading.
 // A block is small next to the pools, so the memory in use grows by at most one block.
