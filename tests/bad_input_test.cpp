@@ -248,11 +248,14 @@ TEST_F(BadInputTest, AFileOfTheWrongKindIsNotReadAndIsNamed) {
   const Row rows[] = {
       {Wrong::Pipe, "это не обычный файл, а именованный канал", "a named pipe is never waited on"},
       {Wrong::Folder, "это не обычный файл, а папка", "a folder"},
-      {Wrong::Device, "это не обычный файл, а устройство", "a link to /dev/zero, which never ends"},
+      {Wrong::Device, "это не обычный файл, а устройство", "a link to /dev/null: a device, not an empty file"},
       {Wrong::TooLarge, "файл больше 1 ГБ", "a file over the limit, none of it read"},
   };
   for (FileKind kind : {FileKind::Layouts, FileKind::Dictionary, FileKind::Text})
     for (const Row& row : rows) {
+      // A text reader that failed here would hold the whole 1 GB as one line; the reader's own test
+      // has that row on a small limit.
+      if (kind == FileKind::Text && row.wrong == Wrong::TooLarge) continue;
       const char* name = kind == FileKind::Layouts ? "set.inf" : kind == FileKind::Dictionary ? "dictionary.txt" : "text.txt";
       SCOPED_TRACE(std::string(name) + ": " + row.why);
       Stop();
@@ -262,7 +265,7 @@ TEST_F(BadInputTest, AFileOfTheWrongKindIsNotReadAndIsNamed) {
       std::optional<TFifo> fifo;
       if (row.wrong == Wrong::Pipe) fifo.emplace(path.string());
       if (row.wrong == Wrong::Folder) std::filesystem::create_directory(path);
-      if (row.wrong == Wrong::Device) std::filesystem::create_symlink("/dev/zero", path);
+      if (row.wrong == Wrong::Device) std::filesystem::create_symlink("/dev/null", path);
       if (row.wrong == Wrong::TooLarge) ASSERT_EQ(truncate(dir.Write(name, "").c_str(), kDataFileLimit + 1), 0);
       if (kind != FileKind::Dictionary) dir.Write("dictionary.txt", Ansi("да\nдом\n"));
       if (kind != FileKind::Text) dir.Write("text.txt", Ansi("текст"));

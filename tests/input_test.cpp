@@ -227,7 +227,8 @@ TEST(SettingsTest, TheUsualFileOfTheWrongKindIsSaidAfterStartUp) {
       {[](const std::string&) {}, nullptr, "no file: nothing to say"},
       {[](const std::string& path) { std::ofstream(path) << "[input]\nbounce = 5\n"; }, nullptr, "a file is read"},
       {[](const std::string& path) { std::filesystem::create_directory(path); }, "это не обычный файл, а папка", "a folder"},
-      {[](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }, "а устройство", "a device"},
+      {[](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); }, "а устройство",
+       "a device is not an empty file"},
       {[](const std::string& path) { std::ofstream(path) << std::string(kSettingsFileLimit + 1, '#'); },
        "файл больше 1 МБ; он не прочитан", "over the limit"},
   };

@@ -108,7 +108,8 @@ TEST(TextReader, OnlyARegularFileWithinTheLimitIsOpened) {
       {(dir.Path() / "none.txt").string(), kDataFileLimit, TFileRefusal::Missing, "a missing file"},
       {(dir.Path() / "folder").string(), kDataFileLimit, TFileRefusal::Folder, "a folder"},
       {fifo.Path(), kDataFileLimit, TFileRefusal::Pipe, "a named pipe is never waited on"},
-      {"/dev/zero", kDataFileLimit, TFileRefusal::Device, "a device that never ends is never read"},
+      // /dev/null rather than /dev/zero: a reader that failed here would read /dev/zero without end.
+      {"/dev/null", kDataFileLimit, TFileRefusal::Device, "a device, not an empty file"},
       {SocketFile(dir), kDataFileLimit, TFileRefusal::Socket, "a socket"},
   };
   for (const Case& c : cases) {
@@ -119,10 +120,9 @@ TEST(TextReader, OnlyARegularFileWithinTheLimitIsOpened) {
       TTextReader reader(c.path, c.limit);
       EXPECT_EQ(reader.Refusal(), c.want);
       EXPECT_EQ(reader.Opened(), read);
-      std::vector<std::string> lines;
-      std::string line;
-      while (reader.ReadLine(line)) lines.push_back(line);
-      EXPECT_EQ(lines, read ? V({"a", "b"}) : V());
+      std::string bytes;  // a few at most: a reader that fails here must not read a huge file whole
+      for (char b; bytes.size() < 16 && reader.ReadChar(b);) bytes += b;
+      EXPECT_EQ(bytes, read ? text : "");
     }
     std::string bytes = "left over";
     TFileRefusal refusal = TFileRefusal::None;
