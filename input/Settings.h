@@ -1,11 +1,11 @@
-// The program's settings: one table names each of them once (section, key, command-line option, type,
-// default, allowed values, the line --help prints), and the settings file, the command line, --help and
-// the manual's list are all read from it. With nothing given, every setting has its default and the
-// program behaves as it always did.
+// The program's settings as values: each setting of the table (SettingRows.h) with the value it has and
+// where that came from. With nothing given, every setting has its default and the program behaves as it
+// always did. The settings file's reader (SettingsFile.h) and the command line (LoadSettings.h) set them.
 //
 // Where a value comes from, the later wins:   the table's default < the settings file < the command line.
 // A bad line of the file keeps that setting's default and is reported after start-up; a bad option stops
-// the program before it opens a window. A setting is applied whole or not at all.
+// the program before it opens a window. A setting is applied whole or not at all; a value holding a
+// control character is a bad value.
 #pragma once
 
 #include <functional>
@@ -13,25 +13,10 @@
 #include <string>
 #include <vector>
 
-enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Text };
-
-struct SettingRow {
-  const char* section;  // [input], [scan], [text]
-  const char* key;      // in the file
-  const char* option;   // on the command line, --option=VALUE
-  SettingType type;
-  const char* value;    // the default, as it would be written
-  int min, max;         // Milliseconds, Number
-  const char* choices;  // Choice: "off|one|two"
-  const char* help;     // what --help says of it
-};
-
-// Every setting, in the order --help lists them.
-const std::vector<SettingRow>& SettingRows();
-// The sections a settings file may have.
-const std::vector<std::string>& SettingSections();
+#include "SettingRows.h"
 
 // Why a value is refused, said for the command line (English) and for the message box (Russian, UTF-8).
+// Neither ever holds a control character of the input.
 struct SettingProblem {
   std::string english;
   std::string russian;
@@ -43,11 +28,11 @@ class TSettings {
   using KeyResolver = std::function<int(const std::string&)>;
   explicit TSettings(KeyResolver resolve);
 
-  // Reads a settings file's text. Lines that cannot be used keep their settings' defaults and are
-  // listed in Problems(), with the file's name and the line's number.
-  void ReadFile(const std::string& name, const std::string& text);
   // Sets one setting from the command line; false with `problem` when the option or value is bad.
   bool SetOption(const std::string& option, const std::string& value, SettingProblem& problem);
+  // Sets `row`'s setting from a file's line, which `where` names ("Файл настроек F, строка N") for the
+  // messages of a later clash; false with `problem` when the value is bad, and the setting keeps its value.
+  bool SetFromFile(const SettingRow& row, const std::string& value, const std::string& where, SettingProblem& problem);
   // Settles what only the whole can show (one key under two actions): of two clashing values the one
   // given earlier gives way (a default never clashes with another default, and a value never wins over a
   // default). A command-line option that gives way is an error (false); a file line goes back to its
@@ -76,6 +61,12 @@ class TSettings {
     std::string where;        // "file, line N" for a file value
   };
   bool Parse(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem) const;
+  bool ParseKeys(const std::string& text, Value& value, SettingProblem& problem) const;
+  static bool ParseNumber(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
+  static bool ParseOnOff(const std::string& text, Value& value, SettingProblem& problem);
+  static bool ParseChoice(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
+  Value DefaultOf(const SettingRow& row) const;
+  bool FindClash(const SettingRow*& loser, const SettingRow*& other, int& key);
   const Value& Get(const std::string& key) const;
 
   KeyResolver resolve_;
@@ -83,23 +74,3 @@ class TSettings {
   std::vector<std::string> problems_;
   int given_ = 0;
 };
-
-// The settings file's usual place: $XDG_CONFIG_HOME/fivekeys/fivekeys.conf, ~/.config/… when unset.
-std::string DefaultSettingsFile();
-
-// What the command line asks for.
-struct CommandLine {
-  enum class Action { Run, Help, Version, Error } action = Action::Run;
-  std::string error;       // for Error: one line, without the program's name
-  std::string configFile;  // --config=FILE; empty: the usual place
-  std::vector<std::pair<std::string, std::string>> options;  // --KEY=VALUE, in order
-};
-CommandLine ReadCommandLine(int argc, const char* const* argv);
-
-// Everything the program's settings come from, put together: the command line read, the file read (the
-// one --config names, or the usual one if it exists), the options laid over it. Error: `problem` says why.
-enum class SettingsOutcome { Run, Help, Version, Error };
-SettingsOutcome LoadSettings(int argc, const char* const* argv, TSettings& settings, std::string& problem);
-
-// The text --help prints for the program `name`.
-std::string HelpText(const std::string& name);

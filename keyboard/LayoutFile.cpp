@@ -21,7 +21,7 @@ class TLayoutReader {
  private:
   LayoutFile ReadItems() {
     if (!reader_.Opened()) {
-      Fail(Ansi("файла нет или его нельзя прочитать"), false);
+      Fail(Ansi(RefusalText(reader_.Refusal(), kDataFileLimit)), false);
       return file_;
     }
     int count = 0;
@@ -32,7 +32,8 @@ class TLayoutReader {
     std::vector<AnsiString> names;  // grows as names are read: the count is not trusted for sizing
     for (int i = 0; i < count; ++i) {
       AnsiString name;
-      if (!ReadLine(name)) return Fail(Ansi("файл кончился, не хватает названия раскладки ") + Number(i)), file_;
+      LayoutCut cut{i, reader_.LineNumber(), true};
+      if (!ReadLine(name, cut)) return Fail(Ansi("файл кончился, не хватает названия раскладки ") + Number(i)), file_;
       names.push_back(name);
     }
     for (int i = 0; i < count; ++i) {
@@ -49,12 +50,14 @@ class TLayoutReader {
     return Fail(Ansi("ожидалось ") + what + Ansi(" (целое число)"));
   }
 
-  bool ReadLine(AnsiString& text) {
+  // An over-long line is cut, the rest of it skipped, and `cut` noted.
+  bool ReadLine(AnsiString& text, const LayoutCut& cut) {
     char buf[kLayoutLineSize];
     std::size_t length = 0;
-    bool truncated = false;  // an over-long line is cut; the rest of it is skipped
+    bool truncated = false;
     if (!reader_.ReadLine(buf, sizeof buf, length, truncated)) return false;
     text.assign(buf, strnlen(buf, length));  // a zero byte ends the text early
+    if (truncated) file_.cuts.push_back(cut);
     return true;
   }
 
@@ -66,7 +69,7 @@ class TLayoutReader {
     char separator;
     bool read = reader_.ReadChar(separator);
     entry.line = reader_.LineNumber();  // the key string's first byte is on it
-    if (!read || !ReadLine(entry.keys))
+    if (!read || !ReadLine(entry.keys, LayoutCut{i, entry.line, false}))
       return Fail(Ansi("файл кончился, не хватает клавиш раскладки ") + Number(i));
     return true;
   }
@@ -126,6 +129,23 @@ void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight) {
   file.names.resize(static_cast<std::size_t>(good));
 }
 
+// One line for each cut name or key line of a layout that is kept.
+AnsiString CutLines(const LayoutFile& file, const std::string& path) {
+  AnsiString lines;
+  const AnsiString most = std::to_string(kLayoutLineSize - 1);
+  for (const LayoutCut& cut : file.cuts) {
+    if (cut.layout >= static_cast<int>(file.layouts.size())) continue;
+    AnsiString layout = std::to_string(cut.layout + 1);
+    AnsiString what = cut.name ? Ansi("название раскладки ") + layout + Ansi(" длиннее ") + most +
+                                     Ansi(" байт; взяты его первые ") + most + Ansi(" байт")
+                               : Ansi("клавиш раскладки ") + layout + Ansi(" больше ") + most + Ansi("; взяты первые ") +
+                                     most + Ansi(", остальные отброшены");
+    if (!lines.empty()) lines += "\n";
+    lines += Ansi("Файл ") + path + Ansi(", строка ") + std::to_string(cut.line) + ": " + what + ".";
+  }
+  return lines;
+}
+
 // The layouts that can be used and, in `error`, what was wrong, without what follows for the keyboard.
 LayoutFile ReadUsable(const std::string& path, int frameWidth, int frameHeight) {
   LayoutFile file = TLayoutReader(path, frameWidth).Read();
@@ -141,6 +161,10 @@ LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeig
       file.error += Ansi(" Клавиатуры нет.");
     else
       file.error += Ansi(" Раскладок собрано: ") + std::to_string(file.layouts.size()) + ".";
+  }
+  if (AnsiString cuts = CutLines(file, path); !cuts.empty()) {
+    if (!file.error.empty()) file.error += "\n\n";
+    file.error += cuts;
   }
   if (file.unmappedLine > 0) {
     if (!file.error.empty()) file.error += "\n\n";

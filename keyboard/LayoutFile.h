@@ -14,10 +14,19 @@ struct LayoutEntry {
   int line = 0;     // the file's line that holds the key string, for messages
 };
 
+// A name or key line that was longer than a line may be: its first bytes were kept, the rest dropped.
+struct LayoutCut {
+  int layout = 0;     // 0-based
+  int line = 0;
+  bool name = false;  // the layout's name; otherwise its keys
+};
+
 struct LayoutFile {
   std::vector<AnsiString> names;    // one per layout in `layouts`
   std::vector<LayoutEntry> layouts;
-  AnsiString error;                 // empty when the file was read whole and held nothing unreadable
+  std::vector<LayoutCut> cuts;      // of the layouts read, in the file's order
+  AnsiString error;                 // empty when the file was read whole and held nothing unreadable;
+                                    // after ReadLayoutFile it names every cut line of a kept layout too
   int unmappedLine = 0;             // a UTF-8 file: the first line with a character read as '?'; 0: none
 };
 

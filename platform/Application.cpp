@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "Forms.h"
+#include "MessageFit.h"
 
 namespace {
 TScreen screen;
@@ -27,9 +28,11 @@ void TApplication::DestroyForms() {
   }
 }
 
+// Whatever a message holds, its box fits the screen: the recorder sees what a person would.
 void TApplication::ShowException(const Exception& e) {
+  AnsiString message = FitMessage(e.Message);
   if (errorBox_)
-    errorBox_(Title, e.Message);
+    errorBox_(Title, message);
   else
-    Backend().ShowError(Title, e.Message);
+    Backend().ShowError(Title, message);
 }

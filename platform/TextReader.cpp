@@ -1,5 +1,7 @@
 #include "TextReader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -35,9 +37,16 @@ Utf8Scan ScanUtf8(const unsigned char* bytes, std::size_t size, bool atEnd, std:
 }
 }  // namespace
 
-TTextReader::TTextReader(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_) ChooseEncoding();
+TTextReader::TTextReader(const std::string& path, std::uint64_t limit) {
+  int fd = OpenRegularFile(path, limit, refusal_);
+  if (fd < 0) return;
+  file_ = fdopen(fd, "rb");
+  if (!file_) {
+    close(fd);
+    refusal_ = TFileRefusal::Unreadable;
+    return;
+  }
+  ChooseEncoding();
 }
 
 // Russian text in code page 1251 is practically never valid UTF-8, and its first letters show it, so the

@@ -1,6 +1,8 @@
 // Reads a data file by the old text-mode rules: every CR byte is dropped wherever it stands, a 1A byte
 // ends the data, and a line ends at LF (not stored; the last line needs none). A missing or unreadable
-// file reads as empty. The readers never write past the buffer they are given.
+// file reads as empty, and so does one that is no regular file or is over the limit (RegularFile.h):
+// nothing is waited on or read from those, and Refusal() says why. The readers never write past the
+// buffer they are given.
 // A file that begins with a UTF-8 byte order mark, or is valid UTF-8 with at least one multi-byte
 // character, is read as UTF-8 and handed out as code page 1251 bytes like any other; a character the
 // code page lacks reads as '?'. Every other file is read byte for byte, as it always was.
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "RegularFile.h"
 #include "System.h"
 
 enum class TTextEncoding {
@@ -21,7 +24,7 @@ enum class TTextEncoding {
 
 class TTextReader {
  public:
-  explicit TTextReader(const std::string& path);
+  explicit TTextReader(const std::string& path, std::uint64_t limit = kDataFileLimit);
   ~TTextReader();
   TTextReader(const TTextReader&) = delete;
   TTextReader& operator=(const TTextReader&) = delete;
@@ -45,6 +48,8 @@ class TTextReader {
   int LineNumber() const { return line_; }
 
   bool Opened() const { return file_ != nullptr; }
+  // Why the file was not opened; None when it was.
+  TFileRefusal Refusal() const { return refusal_; }
 
   TTextEncoding Encoding() const { return encoding_; }
 
@@ -64,6 +69,7 @@ class TTextReader {
   void FillRaw();           // moves the unconverted tail to the front of raw_ and reads behind it
 
   std::FILE* file_ = nullptr;
+  TFileRefusal refusal_ = TFileRefusal::None;
   unsigned char buffer_[65536];
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

@@ -2,11 +2,16 @@
 // what it could use and says once what it could not. One row per file and kind of damage.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <random>
 
+#include "Fifo.h"
+#include "MessageFit.h"
 #include "ProgramFixture.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -107,7 +112,8 @@ TEST_F(BadInputTest, LayoutsFile) {
       {"only CR LF", "\r\n\r\n\r\n", 0, "строка 4: ожидалось число раскладок"},
       {"a NUL byte in a name", two.substr(0, 3) + std::string("A\0junk\nB\n11\nabc\n11\ndef\n", 23), 2, ""},
       {"1A mid-file", two + "11\nabc\x1A\n11\ndef\n", 1, "ожидалось число столбцов раскладки 2"},
-      {"a 10 MB key line", "1\nA\n11\n" + std::string(10 << 20, 'k') + "\n", 1, ""},
+      {"a 10 MB key line: its first 99 keys, and said", "1\nA\n11\n" + std::string(10 << 20, 'k') + "\n", 1,
+       "set.inf, строка 4: клавиш раскладки 1 больше 99; взяты первые 99, остальные отброшены."},
       {"2 million lines after the last item", two + "11\nabc\n11\ndef\n" + Repeat("x\n", 2000000), 2, ""},
       {"binary noise", Noise(4096), 0, "set.inf"},
       {"N = -1", "-1\nA\n11\nabc\n", 0, "число раскладок не может быть отрицательным"},
@@ -115,7 +121,8 @@ TEST_F(BadInputTest, LayoutsFile) {
       {"N = 100000", "100000\n" + two.substr(2) + "11\nabc\n", 0, "не хватает названия раскладки"},
       {"0 columns", two + "11\nabc\n0\ndef\n", 1, "строка 6: число столбцов раскладки 2 меньше 1"},
       {"2147483648 columns", two + "2147483648\nabc\n11\ndef\n", 0, "ожидалось число столбцов раскладки 1"},
-      {"a 1 MB name", "1\n" + std::string(1 << 20, 'n') + "\n11\nabc\n", 1, ""},
+      {"a 1 MB name: its first 99 bytes, and said", "1\n" + std::string(1 << 20, 'n') + "\n11\nabc\n", 1,
+       "set.inf, строка 2: название раскладки 1 длиннее 99 байт"},
   };
   for (const LayoutRow& row : rows) {
     Stop();
@@ -226,6 +233,68 @@ TEST_F(BadInputTest, TextFile) {
     Click("я");  // the keyboard still types after whatever was loaded
     EXPECT_EQ(Form1->TEXT->Text(), EditorTextOf(row.bytes.value_or("")) + "\xFF") << row.why;
   }
+}
+
+// A data file that is there but is no regular file, or is over the limit, is not read: nothing waits on
+// a pipe or reads a device without end. The window starts with the other files, and the one message
+// names the file and what it is.
+TEST_F(BadInputTest, AFileOfTheWrongKindIsNotReadAndIsNamed) {
+  enum class Wrong { Pipe, Folder, Device, TooLarge };
+  struct Row {
+    Wrong wrong;
+    const char* said;
+    const char* why;
+  };
+  const Row rows[] = {
+      {Wrong::Pipe, "это не обычный файл, а именованный канал", "a named pipe is never waited on"},
+      {Wrong::Folder, "это не обычный файл, а папка", "a folder"},
+      {Wrong::Device, "это не обычный файл, а устройство", "a link to /dev/null: a device, not an empty file"},
+      {Wrong::TooLarge, "файл больше 1 ГБ", "a file over the limit, none of it read"},
+  };
+  for (FileKind kind : {FileKind::Layouts, FileKind::Dictionary, FileKind::Text})
+    for (const Row& row : rows) {
+      // A text reader that failed here would hold the whole 1 GB as one line; the reader's own test
+      // has that row on a small limit.
+      if (kind == FileKind::Text && row.wrong == Wrong::TooLarge) continue;
+      const char* name = kind == FileKind::Layouts ? "set.inf" : kind == FileKind::Dictionary ? "dictionary.txt" : "text.txt";
+      SCOPED_TRACE(std::string(name) + ": " + row.why);
+      Stop();
+      ShownErrors().clear();
+      for (const char* file : {"set.inf", "dictionary.txt", "text.txt"}) std::filesystem::remove_all(dir.Path() / file);
+      const std::filesystem::path path = dir.Path() / name;
+      std::optional<TFifo> fifo;
+      if (row.wrong == Wrong::Pipe) fifo.emplace(path.string());
+      if (row.wrong == Wrong::Folder) std::filesystem::create_directory(path);
+      if (row.wrong == Wrong::Device) std::filesystem::create_symlink("/dev/null", path);
+      if (row.wrong == Wrong::TooLarge) ASSERT_EQ(truncate(dir.Write(name, "").c_str(), kDataFileLimit + 1), 0);
+      if (kind != FileKind::Dictionary) dir.Write("dictionary.txt", Ansi("да\nдом\n"));
+      if (kind != FileKind::Text) dir.Write("text.txt", Ansi("текст"));
+      Outcome shown = Run(kind, std::nullopt);
+      EXPECT_EQ(shown.layouts, kind == FileKind::Layouts ? 0 : 2);
+      EXPECT_EQ(shown.words, kind == FileKind::Dictionary ? 0 : 2);
+      EXPECT_EQ(Utf8(Form1->TEXT->Text()), kind == FileKind::Text ? "" : "текст\r\n");
+      ASSERT_EQ(shown.errors.size(), 1u);
+      EXPECT_NE(shown.errors[0].find(std::string("Файл ") + name + ": " + row.said), std::string::npos) << shown.errors[0];
+    }
+}
+
+// However many settings lines were bad, their one box fits the screen: the first lines, then how many
+// more there were.
+TEST_F(BadInputTest, TenThousandBadSettingsLinesMakeABoxThatFits) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 10000; ++i)
+    lines.push_back("Файл настроек /x/fivekeys.conf, строка " + std::to_string(i) + ": «x» — не строка вида ключ = значение.");
+  Start(Files{}, [&] { Form1->SettingsProblems = lines; });
+  ASSERT_EQ(ShownErrors().size(), 1u);
+  const std::string& box = ShownErrors()[0];
+  EXPECT_NE(box.find(lines.front()), std::string::npos) << "the first lines are shown";
+  EXPECT_EQ(box.find(lines.back()), std::string::npos);
+  std::size_t more = box.find("…и ещё ");
+  ASSERT_NE(more, std::string::npos) << box;
+  std::size_t shownLines = static_cast<std::size_t>(std::count(box.begin(), box.end(), '\n'));
+  EXPECT_EQ(std::atoi(box.c_str() + more + std::string("…и ещё ").size()) + shownLines, 10000u)
+      << "every line is either shown or counted";
+  EXPECT_LT(shownLines, static_cast<std::size_t>(kMessageRows));
 }
 
 // A UTF-8 file reads as its characters; one the code page lacks reads as '?' (so it ends a dictionary

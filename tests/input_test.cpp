@@ -4,15 +4,23 @@
 #include <QKeyEvent>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "Fifo.h"
+#include "HelpText.h"
 #include "InputSettings.h"
 #include "KeyNames.h"
+#include "LoadSettings.h"
 #include "ProgramFixture.h"
 #include "QtPeers.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -46,8 +54,21 @@ TEST(SettingsTest, KeyNamesAreQtsOwnAndThePadsCaseInsensitive) {
   for (const Case& c : cases) EXPECT_EQ(KeyByName(c.name), c.key) << c.name;
 }
 
+// Whether a message holds a byte a terminal or a box would act on: any control character, a tab
+// included, or a C1 control in UTF-8. A message is one line of plain text.
+bool HoldsControl(const std::string& message) {
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    auto c = static_cast<unsigned char>(message[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(message[i + 1]) >= 0x80)
+      return true;
+  }
+  return false;
+}
+
 struct FileCase {
-  const char* text;
+  std::string text;
   const char* key;
   const char* want;      // the setting's value as written after reading, or its default
   const char* problem;   // a part of the one message expected, or null for none
@@ -84,11 +105,24 @@ TEST(SettingsTest, ASettingsFileSetsWhatItCanAndReportsEachBadLine) {
       {"[scan]\nselect = Left\n", "select", "Left", nullptr, "a switch may be one of the five: scanning takes it"},
       {"[scan]\nnext = F5\nselect = F5\n", "next", "Space, PadEast", "клавиша F5 уже назначена действию select",
        "next and select clash among themselves"},
+      {"[input]\nbounce = 1\r\n", "bounce", "1", nullptr, "a CR LF line end is no control character"},
+      {"[input]\nleft = A,\tB\n", "left", "A,\tB", nullptr, "a tab is white space"},
+      {std::string("[input]\nbounce = 1\0 0\n", 20), "bounce", "0", "строка 2: управляющий знак \\x00",
+       "a NUL makes the line bad, not the end of its value"},
+      {"[input]\nleft = A\x1b[2J\n", "left", "Left, PadLeft", "\\x1b[2J", "ESC is shown escaped"},
+      {"[input]\nbounce = 1\r5\n", "bounce", "0", "управляющий знак \\x0d", "a CR inside a line"},
+      {"[input]\nrepeat = o\x7f" "ff\n", "repeat", "on", "\\x7f", "DEL"},
+      {"[input]\nleft = A\xC2\x9B" "2J\n", "left", "Left, PadLeft", "\\xc2\\x9b", "a C1 control in UTF-8"},
+      {"[in\x01put]\nbounce = 5\n", "bounce", "0", "строка 1: управляющий знак \\x01",
+       "a bad section header: its lines go with it"},
+      {"[input]\nspeed\x1b = 5\n", "bounce", "0", "\\x1b", "in a key"},
+      {"[input]\nleft = " + std::string(100000, 'x') + "\n", "left", "Left, PadLeft", "нет клавиши «xxx",
+       "a long value is quoted shortened"},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.why);
     TSettings settings(KeyByName);
-    settings.ReadFile("/x/fivekeys.conf", c.text);
+    ReadSettingsFile(settings, "/x/fivekeys.conf", c.text);
     SettingProblem problem;
     EXPECT_TRUE(settings.Settle(problem));
     EXPECT_EQ(settings.Text(c.key), c.want);
@@ -98,6 +132,8 @@ TEST(SettingsTest, ASettingsFileSetsWhatItCanAndReportsEachBadLine) {
       ASSERT_EQ(settings.Problems().size(), 1u);
       EXPECT_NE(settings.Problems()[0].find(c.problem), std::string::npos) << settings.Problems()[0];
       EXPECT_NE(settings.Problems()[0].find("/x/fivekeys.conf"), std::string::npos);
+      EXPECT_FALSE(HoldsControl(settings.Problems()[0])) << settings.Problems()[0];
+      EXPECT_LT(settings.Problems()[0].size(), 400u) << "no line is echoed whole";
     }
   }
 }
@@ -113,6 +149,14 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
   TempDir dir;
   dir.Write("a.conf", "[input]\nbounce = 100\nhold = 30\nleft = A\n");
   std::string conf = "--config=" + (dir.Path() / "a.conf").string();
+  TFifo fifo((dir.Path() / "pipe.conf").string());
+  ASSERT_TRUE(fifo.Made());
+  std::string comments;  // exactly as long as a settings file may be
+  while (comments.size() < kSettingsFileLimit) comments += "# a comment\n";
+  comments.resize(kSettingsFileLimit);
+  std::string atLimit = "--config=" + dir.Write("limit.conf", comments);
+  std::string overLimit = "--config=" + dir.Write("large.conf", comments + "\n");
+  std::string pipe = "--config=" + fifo.Path(), folder = "--config=" + dir.Path().string();
   const LineCase cases[] = {
       {{}, SettingsOutcome::Run, nullptr, "nothing given"},
       {{"--help"}, SettingsOutcome::Help, nullptr, "help"},
@@ -129,6 +173,19 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
       {{"--config=/nonexistent/f.conf"}, SettingsOutcome::Error, "cannot be read", "a named file must be there"},
       {{conf.c_str(), "--bounce=150"}, SettingsOutcome::Run, nullptr, "the command line over the file"},
       {{conf.c_str(), "--right=A"}, SettingsOutcome::Run, nullptr, "a clash with the file: the file's line gives way"},
+      {{pipe.c_str()}, SettingsOutcome::Error, "not a regular file but a named pipe", "a pipe is never waited on"},
+      {{folder.c_str()}, SettingsOutcome::Error, "not a regular file but a folder", "a folder is no empty file"},
+      {{"--config=/dev/zero"}, SettingsOutcome::Error, "not a regular file but a device", "never read without end"},
+      {{"--config=/dev/null"}, SettingsOutcome::Error, "not a regular file but a device", "nor read as empty"},
+      {{overLimit.c_str()}, SettingsOutcome::Error, "larger than 1 MB", "a file over the limit"},
+      {{atLimit.c_str()}, SettingsOutcome::Run, nullptr, "a file at the limit is read"},
+      {{"--config=/x/a\nfivekeys: b"}, SettingsOutcome::Error, "--config=/x/a\\x0afivekeys: b:", "a name with a newline"},
+      {{"--left=A\nfivekeys: fake"}, SettingsOutcome::Error, "\\x0a", "a value cannot fake a second line"},
+      {{"--left=\x1b[31mA"}, SettingsOutcome::Error, "holds a control character (\\x1b)", "ESC in a value"},
+      {{"--save=a\x01" "b"}, SettingsOutcome::Error, "(\\x01)", "even a file's name: a setting has no control character"},
+      {{"--bounce=1\t2"}, SettingsOutcome::Error, "\"1\\x092\" is not", "a tab is white space, but shown escaped"},
+      {{"--speed\x1b=1"}, SettingsOutcome::Error, "--speed\\x1b", "in an option's name"},
+      {{"x\x1by"}, SettingsOutcome::Error, "\"x\\x1by\"", "in an argument"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -138,6 +195,7 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
     std::string problem;
     EXPECT_EQ(LoadSettings(static_cast<int>(argv.size()), argv.data(), settings, problem), c.outcome);
     if (c.problem) EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    EXPECT_FALSE(HoldsControl(problem)) << problem;
   }
   TSettings settings(KeyByName);
   std::string problem;
@@ -149,6 +207,63 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
   EXPECT_EQ(settings.Text("left"), "Left, PadLeft") << "the file's left = A gave way to --right=A";
   ASSERT_EQ(settings.Problems().size(), 1u);
   EXPECT_NE(settings.Problems()[0].find("строка 4"), std::string::npos) << settings.Problems()[0];
+}
+
+// The usual settings file may be missing; when something else stands in its place, the program starts
+// and says so after start-up, as it does of a bad line.
+TEST(SettingsTest, TheUsualFileOfTheWrongKindIsSaidAfterStartUp) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.Path() / "fivekeys";
+  std::filesystem::create_directory(folder);
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+  struct Case {
+    std::function<void(const std::string&)> make;
+    const char* problem;  // part of the one problem, or null for none
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](const std::string&) {}, nullptr, "no file: nothing to say"},
+      {[](const std::string& path) { std::ofstream(path) << "[input]\nbounce = 5\n"; }, nullptr, "a file is read"},
+      {[](const std::string& path) { std::filesystem::create_directory(path); }, "это не обычный файл, а папка", "a folder"},
+      {[](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); }, "а устройство",
+       "a device is not an empty file"},
+      {[](const std::string& path) { std::ofstream(path) << std::string(kSettingsFileLimit + 1, '#'); },
+       "файл больше 1 МБ; он не прочитан", "over the limit"},
+  };
+  const std::string path = (folder / "fivekeys.conf").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(path);
+    c.make(path);
+    TSettings settings(KeyByName);
+    std::string problem;
+    const char* argv[] = {"fivekeys"};
+    EXPECT_EQ(LoadSettings(1, argv, settings, problem), SettingsOutcome::Run);
+    if (!c.problem) {
+      EXPECT_EQ(settings.Problems(), std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(settings.Problems().size(), 1u);
+      EXPECT_NE(settings.Problems()[0].find("Файл настроек " + path + ": "), std::string::npos) << settings.Problems()[0];
+      EXPECT_NE(settings.Problems()[0].find(c.problem), std::string::npos) << settings.Problems()[0];
+    }
+  }
+  {
+    std::filesystem::remove_all(path);
+    TFifo fifo(path);
+    ASSERT_TRUE(fifo.Made());
+    TSettings settings(KeyByName);
+    std::string problem;
+    const char* argv[] = {"fivekeys"};
+    EXPECT_EQ(LoadSettings(1, argv, settings, problem), SettingsOutcome::Run);
+    ASSERT_EQ(settings.Problems().size(), 1u) << "a pipe is never waited on";
+    EXPECT_NE(settings.Problems()[0].find("именованный канал"), std::string::npos) << settings.Problems()[0];
+  }
+  if (kept)
+    setenv("XDG_CONFIG_HOME", kept->c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 // ---- The steady-hand filter, on its own clock ----
@@ -308,7 +423,7 @@ TEST(SettingsTest, TheShippedExampleNamesEverySettingAtItsDefault) {
     uncommented += line + "\n";
   }
   TSettings settings(KeyByName);
-  settings.ReadFile("example", uncommented);
+  ReadSettingsFile(settings, "example", uncommented);
   SettingProblem problem;
   EXPECT_TRUE(settings.Settle(problem));
   EXPECT_EQ(settings.Problems(), std::vector<std::string>{});

@@ -1,6 +1,11 @@
 // The text-mode reader: CR dropped anywhere, 1A ends the data, LF ends a line, a missing file is empty;
-// a UTF-8 file reads as the code page bytes of its characters.
+// a UTF-8 file reads as the code page bytes of its characters; only a regular file within the limit is
+// opened, by it and by the whole-file reader.
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <iconv.h>
@@ -9,6 +14,8 @@
 #include <memory>
 
 #include "Ansi.h"
+#include "Fifo.h"
+#include "RegularFile.h"
 #include "TextReader.h"
 #include "TempDir.h"
 
@@ -54,6 +61,88 @@ TEST(TextReader, MissingFileReadsAsEmpty) {
   EXPECT_FALSE(reader.ReadLine(line));
   EXPECT_FALSE(reader.ReadChar(c));
   EXPECT_FALSE(reader.ReadInt(n));
+}
+
+// A file of `size` bytes that takes no room on the disk.
+std::string SparseFile(const TempDir& dir, const std::string& name, std::uint64_t size) {
+  std::string path = dir.Write(name, "");
+  EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+  return path;
+}
+
+// A listening socket's name in the folder; empty when none could be made.
+std::string SocketFile(const TempDir& dir) {
+  std::string path = (dir.Path() / "socket").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return "";
+  std::strcpy(address.sun_path, path.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);  // the name stays
+  return bound ? path : "";
+}
+
+// What the user's folders may hold under a data file's name: only a regular file within the limit is
+// opened and read; anything else is refused at once, by its kind, and nothing of it is read. Each row
+// goes through both readers: the text-mode one and the whole-file one the settings use.
+TEST(TextReader, OnlyARegularFileWithinTheLimitIsOpened) {
+  TempDir dir;
+  TFifo fifo((dir.Path() / "pipe").string());
+  ASSERT_TRUE(fifo.Made());
+  std::filesystem::create_directory(dir.Path() / "folder");
+  const std::string text = "a\nb\n";
+  const std::string regular = dir.Write("regular.txt", text);
+  struct Case {
+    std::string path;
+    std::uint64_t limit;
+    TFileRefusal want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {regular, kDataFileLimit, TFileRefusal::None, "a regular file is read"},
+      {regular, text.size(), TFileRefusal::None, "a file exactly at the limit is read"},
+      {regular, text.size() - 1, TFileRefusal::TooLarge, "a byte over the limit: not read at all"},
+      {SparseFile(dir, "huge.txt", kDataFileLimit + 1), kDataFileLimit, TFileRefusal::TooLarge,
+       "over the data files' own limit"},
+      {(dir.Path() / "none.txt").string(), kDataFileLimit, TFileRefusal::Missing, "a missing file"},
+      {(dir.Path() / "folder").string(), kDataFileLimit, TFileRefusal::Folder, "a folder"},
+      {fifo.Path(), kDataFileLimit, TFileRefusal::Pipe, "a named pipe is never waited on"},
+      // /dev/null rather than /dev/zero: a reader that failed here would read /dev/zero without end.
+      {"/dev/null", kDataFileLimit, TFileRefusal::Device, "a device, not an empty file"},
+      {SocketFile(dir), kDataFileLimit, TFileRefusal::Socket, "a socket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_FALSE(c.path.empty());
+    bool read = c.want == TFileRefusal::None;
+    {
+      TTextReader reader(c.path, c.limit);
+      EXPECT_EQ(reader.Refusal(), c.want);
+      EXPECT_EQ(reader.Opened(), read);
+      std::string bytes;  // a few at most: a reader that fails here must not read a huge file whole
+      for (char b; bytes.size() < 16 && reader.ReadChar(b);) bytes += b;
+      EXPECT_EQ(bytes, read ? text : "");
+    }
+    std::string bytes = "left over";
+    TFileRefusal refusal = TFileRefusal::None;
+    EXPECT_EQ(ReadRegularFile(c.path, c.limit, bytes, refusal), read);
+    EXPECT_EQ(refusal, c.want);
+    EXPECT_EQ(bytes, read ? text : "");
+    EXPECT_EQ(CheckRegularFile(c.path, c.limit), c.want);
+  }
+}
+
+// A file's size is only what it says of itself: one that says 0 and holds more is still never held
+// past the limit.
+TEST(TextReader, TheWholeFileReaderStopsAtTheLimitWhateverTheSizeSaid) {
+  std::string bytes;
+  TFileRefusal refusal = TFileRefusal::None;
+  ASSERT_TRUE(ReadRegularFile("/proc/self/status", 1 << 20, bytes, refusal)) << "a file its size calls empty";
+  ASSERT_GT(bytes.size(), 16u);
+  EXPECT_FALSE(ReadRegularFile("/proc/self/status", 16, bytes, refusal));
+  EXPECT_EQ(refusal, TFileRefusal::TooLarge);
+  EXPECT_EQ(bytes, "");
 }
 
 TEST(TextReader, NumbersSkipWhiteSpaceAndLeaveTheNextByte) {

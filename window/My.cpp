@@ -17,6 +17,7 @@
 #include "Group.h"
 #include "LayoutFile.h"
 #include "MyDescription.h"
+#include "RegularFile.h"
 #include "Scanning.h"
 #include "TextReader.h"
 #include "TextSaver.h"
@@ -145,7 +146,7 @@ void TForm1::FormActivate(TObject* Sender) {
   }
   TextFileRead text = LoadText(TEXT, textFile);
   TextEncoding = text.encoding;
-  if (textFile != "text.txt") KeepLastLineOpen(TEXT, textFile);
+  if (textFile != "text.txt" && text.refusal == TFileRefusal::None) KeepLastLineOpen(TEXT, textFile);
   if (!Keep.save.empty()) {
     saver_ = std::make_unique<TTextSaver>(Keep.save, FormatOf(textFile, text.encoding), Keep.delay,
                                           [this] { return TEXT->Text(); });
@@ -169,6 +170,8 @@ void TForm1::FormActivate(TObject* Sender) {
   AddProblem(problems, Ansi(settingsLines));
   AddProblem(problems, layoutNote);
   AddProblem(problems, keyboard_->error);
+  if (TFileRefusal refusal = CheckRegularFile("dictionary.txt", kDataFileLimit); IsWrongKind(refusal))
+    AddProblem(problems, RefusedFileMessage("dictionary.txt", refusal));
   if (DictionaryLinesLeftOut > 0)
     AddProblem(problems, Ansi("Словарь dictionary.txt не поместился целиком: пропущено строк: ") +
                              std::to_string(DictionaryLinesLeftOut) + ".");
@@ -176,6 +179,7 @@ void TForm1::FormActivate(TObject* Sender) {
     AddProblem(problems, UnmappedMessage("dictionary.txt", DictionaryUnmappedLine) +
                              Ansi(" Слова кончаются перед такими знаками."));
   if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage(textFile, text.unmappedLine));
+  if (IsWrongKind(text.refusal)) AddProblem(problems, RefusedFileMessage(textFile, text.refusal));
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
@@ -201,7 +205,7 @@ TextFileRead LoadText(TMemo* editor, const std::string& path) {
     editor->Lines()->Add(line);
   }
   editor->Lines()->EndUpdate();
-  return {reader.Encoding(), reader.FirstUnmappedLine()};
+  return {reader.Encoding(), reader.FirstUnmappedLine(), reader.Refusal()};
 }
 
 AnsiString StatisticsText() {

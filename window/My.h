@@ -77,10 +77,11 @@ extern TForm1* Form1;
 void StartLoadingData();
 
 // What LoadText found: the file's encoding and, for UTF-8, the first line that held a character code
-// page 1251 lacks (0: none).
+// page 1251 lacks (0: none); why the file was not read, if it was not.
 struct TextFileRead {
   TTextEncoding encoding = TTextEncoding::Cp1251;
   int unmappedLine = 0;
+  TFileRefusal refusal = TFileRefusal::None;
 };
 
 // Appends the lines of `path` ("text.txt" in the working folder) to `editor`.

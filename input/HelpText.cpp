@@ -1,0 +1,64 @@
+#include "HelpText.h"
+
+#include "SettingRows.h"
+
+namespace {
+
+constexpr std::size_t kHelpColumn = 24;  // where an option's description starts
+
+// An option and what it does, the description on a line of its own when the option is too long.
+std::string HelpLine(const std::string& left, const std::string& right) {
+  std::string l = "  " + left;
+  if (l.size() < kHelpColumn)
+    l.resize(kHelpColumn, ' ');
+  else
+    l += "\n" + std::string(kHelpColumn, ' ');
+  return l + right + "\n";
+}
+
+// What a setting's value looks like: "MS", "on|off", "off|one|two".
+std::string ValueForm(const SettingRow& row) {
+  switch (row.type) {
+    case SettingType::Keys: return "KEYS";
+    case SettingType::Milliseconds: return "MS";
+    case SettingType::Number: return "N";
+    case SettingType::OnOff: return "on|off";
+    case SettingType::Choice: return row.choices;
+    case SettingType::Text: return "FILE";
+  }
+  return "";
+}
+
+std::string SettingLine(const SettingRow& row) {
+  bool ranged = row.type == SettingType::Milliseconds || row.type == SettingType::Number;
+  std::string range = ranged ? ", " + std::to_string(row.min) + "-" + std::to_string(row.max) : "";
+  std::string fallback = *row.value ? std::string(" (default: ") + row.value + range + ")" : "";
+  return HelpLine("--" + std::string(row.option) + "=" + ValueForm(row), std::string(row.help) + fallback);
+}
+
+const char* const kKeyNames =
+    "\nKEYS is a comma-separated list of key names, case-insensitive: Qt's key names without\n"
+    "\"Key_\" (Left, Return, Enter, Space, Tab, F5, 1, A, Select, MediaPlay, ...), game-pad buttons\n"
+    "(PadUp, PadDown, PadLeft, PadRight, PadSouth or PadA, PadEast or PadB, PadWest or PadX,\n"
+    "PadNorth or PadY, PadBack, PadStart, PadGuide, PadLeftShoulder, PadRightShoulder,\n"
+    "PadLeftStick, PadRightStick), or none.\n";
+
+}  // namespace
+
+std::string HelpText(const std::string& name) {
+  std::string text = "Usage: " + name + " [--KEY=VALUE]...\n"
+                     "Type text with five keys: the four arrows and Enter, or any keys, game-pad buttons\n"
+                     "or switches named for them. Every setting may also stand in the settings file\n"
+                     "($XDG_CONFIG_HOME/fivekeys/fivekeys.conf); the command line wins.\n\n";
+  text += HelpLine("--config=FILE", "read the settings from FILE instead");
+  std::string section;
+  for (const SettingRow& row : SettingRows()) {
+    if (section != row.section) {
+      section = row.section;
+      text += "\n[" + section + "]\n";
+    }
+    text += SettingLine(row);
+  }
+  text += "\n" + HelpLine("--help", "show this help and exit") + HelpLine("--version", "show the version and exit");
+  return text + kKeyNames;
+}

@@ -1,0 +1,64 @@
+#include "SettingRows.h"
+
+namespace {
+
+const std::vector<SettingRow> kRows = {
+    {"input", "left", "left", SettingType::Keys, "Left, PadLeft", 0, 0, nullptr,
+     "keys that act as the Left arrow"},
+    {"input", "right", "right", SettingType::Keys, "Right, PadRight", 0, 0, nullptr,
+     "keys that act as the Right arrow"},
+    {"input", "up", "up", SettingType::Keys, "Up, PadUp", 0, 0, nullptr, "keys that act as the Up arrow"},
+    {"input", "down", "down", SettingType::Keys, "Down, PadDown", 0, 0, nullptr,
+     "keys that act as the Down arrow"},
+    {"input", "enter", "enter", SettingType::Keys, "Return, Enter, Space, PadSouth", 0, 0, nullptr,
+     "keys that act as Enter (the default Space clicks on release)"},
+    {"input", "gamepad", "gamepad", SettingType::OnOff, "on", 0, 1, nullptr,
+     "game pads and joysticks as the five keys"},
+    {"input", "bounce", "bounce", SettingType::Milliseconds, "0", 0, 10000, nullptr,
+     "ignore a press that comes within MS of the same key's release"},
+    {"input", "hold", "hold", SettingType::Milliseconds, "0", 0, 10000, nullptr,
+     "a press counts only once the key has been held MS"},
+    {"input", "repeat", "repeat", SettingType::OnOff, "on", 0, 1, nullptr,
+     "a held key repeats (off: it acts once)"},
+    {"scan", "mode", "scan", SettingType::Choice, "off", 0, 0, "off|one|two",
+     "scanning: the program marks one choice after another and a switch picks it"},
+    {"scan", "next", "next", SettingType::Keys, "Space, PadEast", 0, 0, nullptr,
+     "two switches: keys that move the mark on (taken from [input] while scanning)"},
+    {"scan", "select", "select", SettingType::Keys, "Return, PadSouth", 0, 0, nullptr,
+     "keys that pick what is marked (taken from [input] while scanning)"},
+    {"scan", "step", "step", SettingType::Milliseconds, "1000", 200, 10000, nullptr,
+     "one switch: the mark moves on every MS"},
+    {"scan", "first", "first", SettingType::Milliseconds, "1500", 200, 15000, nullptr,
+     "one switch: the first step after a press waits MS; unset, one and a half steps"},
+    {"scan", "cycles", "cycles", SettingType::Number, "4", 1, 100, nullptr,
+     "one switch: after N rounds without a press the mark rests on the top row"},
+    {"text", "save", "save", SettingType::Text, "", 0, 0, nullptr,
+     "keep the text in FILE as it is typed (auto: $XDG_DATA_HOME/fivekeys/text.txt; empty: never)"},
+    {"text", "save-delay", "save-delay", SettingType::Milliseconds, "500", 0, 60000, nullptr,
+     "write the text at most once every MS"},
+    {"text", "continue", "continue", SettingType::OnOff, "off", 0, 1, nullptr,
+     "start with the saved text instead of text.txt, when there is one"},
+    {"text", "print", "print", SettingType::OnOff, "off", 0, 1, nullptr,
+     "on exit, write the text to standard output (UTF-8, LF); --print alone is on"},
+    {"text", "clipboard", "clipboard", SettingType::OnOff, "off", 0, 1, nullptr,
+     "on exit, put the text on the clipboard, for the desktop's clipboard manager to keep"},
+};
+
+const std::vector<std::string> kSections = {"input", "scan", "text"};
+
+}  // namespace
+
+const std::vector<SettingRow>& SettingRows() { return kRows; }
+const std::vector<std::string>& SettingSections() { return kSections; }
+
+const SettingRow* RowByKey(const std::string& key) {
+  for (const SettingRow& row : kRows)
+    if (key == row.key) return &row;
+  return nullptr;
+}
+
+const SettingRow* RowByOption(const std::string& option) {
+  for (const SettingRow& row : kRows)
+    if (option == row.option) return &row;
+  return nullptr;
+}

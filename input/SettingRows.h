@@ -1,0 +1,30 @@
+// The one table of the program's settings: each setting's section, key, command-line option, type,
+// default, allowed values and the line --help prints, named once. The settings file, the command line
+// and --help are read from it; the manual pages are written by hand, and tests/manual_options_test.py
+// holds them to what --help lists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Text };
+
+struct SettingRow {
+  const char* section;  // [input], [scan], [text]
+  const char* key;      // in the file
+  const char* option;   // on the command line, --option=VALUE
+  SettingType type;
+  const char* value;    // the default, as it would be written
+  int min, max;         // Milliseconds, Number
+  const char* choices;  // Choice: "off|one|two"
+  const char* help;     // what --help says of it
+};
+
+// Every setting, in the order --help lists them.
+const std::vector<SettingRow>& SettingRows();
+// The sections a settings file may have.
+const std::vector<std::string>& SettingSections();
+
+// The row of a file's key or a command-line option; null when there is none.
+const SettingRow* RowByKey(const std::string& key);
+const SettingRow* RowByOption(const std::string& option);
