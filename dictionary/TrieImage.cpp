@@ -15,6 +15,7 @@
 
 #include "AtomicFile.h"
 #include "Trie.h"
+#include "UserFolders.h"
 
 namespace {
 // Every part of the image starts on this boundary, so that it can be mapped on any page size up to it.

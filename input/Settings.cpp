@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "AtomicFile.h"
+#include "UserFolders.h"
 
 namespace {
 

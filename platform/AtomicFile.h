@@ -15,11 +15,3 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 bool WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error);
 // Removes the temporary files an earlier write to `path` left behind; how many it removed.
 int RemoveLeftoverTemporaries(const std::string& path);
-
-// Makes a folder and the folders on the way to it that are missing, each readable by its owner only.
-// False, with the folder that could not be made and why, otherwise.
-bool MakeFolders(const std::string& folder, std::string& error);
-
-// The program's own folder of a kind among the user's: $VARIABLE/fivekeys where the variable names an
-// absolute path, else $HOME/underHome/fivekeys; empty when neither is set. It is not made here.
-std::string UserFolder(const char* variable, const char* underHome);

@@ -22,6 +22,7 @@
 #include "Timeline.h"
 #include "Timer.h"
 #include "Trie.h"
+#include "UserFolders.h"
 
 TForm1* Form1 = nullptr;
 

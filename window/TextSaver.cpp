@@ -5,6 +5,7 @@
 
 #include "Ansi.h"
 #include "AtomicFile.h"
+#include "UserFolders.h"
 
 TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
   TextFormat format{encoding, false};
