@@ -39,6 +39,19 @@ TEST(TextKeepTest, TheFileKeepsTheEncodingAndLineEndsTextTxtHad) {
   for (const Case& c : cases) EXPECT_EQ(FileBytes(text, c.format), c.want) << c.why;
   EXPECT_EQ(PlainText(text), "Мама\nмыла\rраму\n");
 
+  // Where the pairs stand next to each other or to a lone CR or LF, or the text starts or ends with one.
+  struct Ends {
+    std::string editor, lf;
+    const char* why;
+  } const ends[] = {
+      {"", "", "an empty text"},
+      {"\r\n", "\n", "a line end alone"},
+      {"\r\n\r\nab\r\n\r\n", "\n\nab\n\n", "pairs side by side, at both ends"},
+      {"a\r\r\nb", "a\r\nb", "a lone CR before a pair stays"},
+      {"a\r\n\nb\r", "a\n\nb\r", "a lone LF after a pair and a CR at the very end stay"},
+  };
+  for (const Ends& e : ends) EXPECT_EQ(FileBytes(e.editor, {TTextEncoding::Cp1251, false}), e.lf) << e.why;
+
   TempDir dir;
   EXPECT_TRUE(FormatOf(dir.Write("a", "x\r\ny\n"), TTextEncoding::Cp1251).crlf);
   EXPECT_FALSE(FormatOf(dir.Write("b", "x\ny\r\n"), TTextEncoding::Cp1251).crlf) << "the first line end counts";

@@ -18,12 +18,25 @@ TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
   return format;
 }
 
-std::string FileBytes(const AnsiString& text, TextFormat format) {
-  AnsiString lines = text;
-  if (!format.crlf) {  // a CR LF pair is one line end; a lone CR or LF stays the byte it is
-    std::string::size_type at = 0;
-    while ((at = lines.find("\r\n", at)) != std::string::npos) lines.erase(at, 1), ++at;
+namespace {
+// A CR LF pair is one line end; a lone CR or LF stays the byte it is. One pass over the text: taking
+// each CR out where it stands moved the whole rest of the text every time.
+AnsiString WithLfLineEnds(const AnsiString& text) {
+  AnsiString lines;
+  lines.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find("\r\n", from)) != AnsiString::npos; from = at + 2) {
+    lines.append(text, from, at - from);
+    lines += '\n';
   }
+  lines.append(text, from, AnsiString::npos);
+  return lines;
+}
+}  // namespace
+
+std::string FileBytes(const AnsiString& text, TextFormat format) {
+  const AnsiString converted = format.crlf ? AnsiString() : WithLfLineEnds(text);
+  const AnsiString& lines = format.crlf ? text : converted;
   switch (format.encoding) {
     case TTextEncoding::Cp1251: return lines;
     case TTextEncoding::Utf8: return Utf8(lines);
