@@ -2,6 +2,19 @@
 // to the process or the machine meanwhile: a temporary file in the same folder, synced, renamed over the
 // file, and the folder synced. A temporary file left by a process that died mid-write is recognised by
 // its name and removed at the next start.
+//
+// What the path names decides how it is written:
+//
+//   | The path names                          | Written                                              |
+//   |-----------------------------------------|------------------------------------------------------|
+//   | nothing yet                             | a new file, readable by its owner only               |
+//   | a regular file                          | replaced; the new file has its mode and, where the   |
+//   |                                         | process may give it, its owner and group             |
+//   | a symbolic link (to either of the above)| the link's target, as above; the link stays a link   |
+//   | a regular file in a folder that takes   | in place, over the old bytes, then cut to length and |
+//   | no new name                             | synced (see WriteInPlace)                            |
+//   | anything else: a folder, a device, a    | refused: such a thing is never renamed over          |
+//   | FIFO, a socket                          |                                                      |
 #pragma once
 
 #include <string>
@@ -15,3 +28,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 bool WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error);
 // Removes the temporary files an earlier write to `path` left behind; how many it removed.
 int RemoveLeftoverTemporaries(const std::string& path);
+
+// The file `path` names in the end: the path itself, or, for a symbolic link, its target (links to
+// links followed), whether or not that target exists yet.
+std::string LinkTarget(const std::string& path);
+// Why what `path` names (its links followed) is not written by replacing it: "" for nothing there or a
+// regular file, else what it is ("a folder", "a device", "a FIFO", "a socket").
+std::string NotReplaceable(const std::string& path);
+
+// Makes a new, empty file in `folder`, readable by its owner only, named `stem`-YYYY-MM-DD-HHMMSS`ext`
+// from the local time (-2, -3, … after it when that name is taken): a place of its own for a text that
+// cannot go where it was meant to. Its path, or empty with what went wrong.
+std::string CreateDatedFile(const std::string& folder, const std::string& stem, const std::string& ext,
+                            std::string& error);

@@ -113,8 +113,15 @@ struct Blocked {
 TEST(TextKeepTest, AFileThatCannotBeWrittenIsSaidOnceAndTriedAgain) {
   std::signal(SIGXFSZ, SIG_IGN);  // as the program does when it saves
   const Blocked cases[] = {
-      {"a read-only folder", [](TempDir& d) { chmod(d.Path().c_str(), 0555); },
-       [](TempDir& d) { chmod(d.Path().c_str(), 0755); }},
+      // A writable file in a read-only folder is written in place (WriteFileAtomically), so both are.
+      {"a read-only folder", [](TempDir& d) {
+         chmod((d.Path() / "kept.txt").c_str(), 0444);
+         chmod(d.Path().c_str(), 0555);
+       },
+       [](TempDir& d) {
+         chmod(d.Path().c_str(), 0755);
+         chmod((d.Path() / "kept.txt").c_str(), 0600);
+       }},
       {"a missing folder", [](TempDir& d) { std::filesystem::remove_all(d.Path() / "in"); },
        [](TempDir& d) { std::filesystem::create_directory(d.Path() / "in"); }},
       {"a full disk: a file-size limit", [](TempDir&) {
