@@ -1,6 +1,9 @@
 #include "TextSaver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "Ansi.h"
@@ -57,6 +60,39 @@ std::string AutoSavePlace(std::string& error) {
   return folder + "/text.txt";
 }
 
+std::vector<std::string> RescueFolders() {
+  std::vector<std::string> folders;
+  std::string folder = UserFolder("XDG_DATA_HOME", ".local/share"), unused;
+  if (!folder.empty() && MakeFolders(folder, unused)) folders.push_back(folder);
+  const char* temp = std::getenv("TMPDIR");
+  folders.push_back(temp && temp[0] == '/' ? temp : "/tmp");
+  return folders;
+}
+
+namespace {
+// "kept.txt" → "kept" and ".txt"; a name without a dot after its first byte has no extension.
+std::pair<std::string, std::string> StemAndExtension(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+}  // namespace
+
+std::string FileApart(const std::string& path, std::string& error) {
+  std::string target = LinkTarget(path);
+  auto [stem, ext] = StemAndExtension(target);
+  std::string apart = CreateDatedFile(FolderOf(target), stem, ext, error);
+  std::string folder = UserFolder("XDG_DATA_HOME", ".local/share"), unused;
+  if (apart.empty() && !folder.empty() && MakeFolders(folder, unused)) apart = CreateDatedFile(folder, stem, ext, error);
+  return apart;
+}
+
 TTextSaver::TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text)
     : path_(std::move(path)), format_(format), delay_(delay), text_(std::move(text)) {}
 
@@ -70,8 +106,25 @@ void TTextSaver::Tick(TClock now) {
   if (due_ && now >= *due_) Write(now);
 }
 
-void TTextSaver::Flush() {
+bool TTextSaver::Flush() {
   if (dirty_) Write(Now());
+  return !dirty_;
+}
+
+std::string TTextSaver::Finish(const std::vector<std::string>& folders) {
+  if (Flush()) return "";
+  std::string said = "the text could not be saved in " + path_ + " (" + error_ + ")";
+  auto [stem, ext] = StemAndExtension(path_);
+  const std::string bytes = FileBytes(text_(), format_);
+  std::string tried;
+  for (const std::string& folder : folders) {
+    std::string error;
+    std::string rescue = CreateDatedFile(folder, stem, ext, error);
+    if (!rescue.empty() && WriteFileAtomically(rescue, bytes, error)) return said + "; it is kept in " + rescue + " instead";
+    if (!rescue.empty()) ::unlink(rescue.c_str());  // an empty file would only look like a rescued text
+    tried += (tried.empty() ? "" : "; ") + (rescue.empty() ? error : rescue + ": " + error);
+  }
+  return said + ", nor in a file of its own (" + tried + "): it is lost";
 }
 
 void TTextSaver::Write(TClock now) {
@@ -83,6 +136,7 @@ void TTextSaver::Write(TClock now) {
     due_.reset();
     return;
   }
+  error_ = error;
   if (!failing_)
     problem_ = "Текст не сохраняется в файл " + path_ + ": " + error +
                ". Он остаётся в окне; программа пробует сохранить его снова.";

@@ -1,14 +1,16 @@
 // Keeps the user's text in a file as it is typed: after a change it is written, at most once every
 // `delay` ms, and at once when the program ends. Each write is atomic (platform/AtomicFile.h), so the
 // file always holds a whole text the editor showed. Writing that fails is said once; the saver keeps
-// trying, and when writing works again it goes on without a word. Times come from outside (TClock), so
-// a test passes its own.
+// trying, and when writing works again it goes on without a word. When the last write, at the end,
+// fails, the text goes to a file of its own (Finish), so that nothing typed is lost. Times come from
+// outside (TClock), so a test passes its own.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "System.h"
 #include "TextReader.h"
@@ -28,6 +30,13 @@ std::string PlainText(const AnsiString& text);
 // Where `save = auto` keeps the text: $XDG_DATA_HOME/fivekeys/text.txt (~/.local/share/… when unset),
 // the folder made when missing; empty, with `error`, when there is no such place.
 std::string AutoSavePlace(std::string& error);
+// Where a text that cannot go to its file goes at the end, in this order: the program's data folder
+// ($XDG_DATA_HOME/fivekeys, made when missing) and the temporary folder ($TMPDIR, else /tmp).
+std::vector<std::string> RescueFolders();
+// A new file of its own for a text whose file another running program keeps: beside `path` (beside a
+// link's target), named as it is with the date and time, else in the data folder. Empty, with `error`,
+// when neither takes a new file.
+std::string FileApart(const std::string& path, std::string& error);
 
 class TTextSaver {
  public:
@@ -36,7 +45,11 @@ class TTextSaver {
   void Changed(TClock now);                 // the text changed
   void Tick(TClock now);                    // writes what is due by `now`
   std::optional<TClock> Due() const { return due_; }
-  void Flush();                             // writes now whatever waits: the program is ending
+  bool Flush();                             // writes now whatever waits; whether the file holds the text
+  // The program is ending: Flush, and when the file cannot take the text, the text goes to a new file,
+  // named for the file with the date and time, in the first of `folders` that takes it. What to say on
+  // standard error then (English, naming both files); empty when the file holds the text.
+  std::string Finish(const std::vector<std::string>& folders);
   // What to tell the user, once, when writing has just started failing; empty otherwise.
   std::string TakeProblem() { return std::exchange(problem_, {}); }
   const std::string& Path() const { return path_; }
@@ -55,4 +68,5 @@ class TTextSaver {
   std::optional<TClock> lastWrite_;
   std::optional<TClock> due_;
   std::string problem_;
+  std::string error_;  // why the last write failed
 };
