@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Keeping the text, through the real program under Xvfb: a kill at any moment leaves a whole text the
-editor showed; the end of the program (SIGTERM, SIGINT, SIGHUP, ВЫХОД) writes the last one; --print
-gives it on standard output; --clipboard leaves it with the desktop's clipboard manager.
+editor showed; the end of the program (SIGTERM, SIGINT, SIGHUP, ВЫХОД) writes the last one; a last save
+that fails puts the text in a file of its own, says where on standard error and ends with status 3; a
+second program saving to the same file keeps its text apart and says so; --print gives the text on
+standard output; --clipboard leaves it with the desktop's clipboard manager.
 
 Usage: keep_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER"""
 
@@ -32,10 +34,18 @@ class Subject:
         self.x, self.binary, self.folder = session, binary, folder
         self.kept = os.path.join(folder, "kept.txt")
 
-    def launch(self, *args, name="fivekeys"):
-        program = self.x.launch([self.binary, *args], self.folder, os.path.join(self.folder, name))
+    def launch(self, *args, name="fivekeys", env=None):
+        program = self.x.launch([self.binary, *args], self.folder, os.path.join(self.folder, name), env)
         program.wait_window(TITLE)
         wait_for(lambda: program.focused_button(), what="the focus on the first key")
+        return program
+
+    def launch_another(self, *args, name):
+        """A second program while one runs: its window is found by its process, not by the shared title."""
+        program = self.x.launch([self.binary, *args], self.folder, os.path.join(self.folder, name))
+        out = self.x.xdotool("search", "--sync", "--all", "--onlyvisible", "--pid", str(program.proc.pid), "--name",
+                             TITLE)
+        program.window = out.split()[0]
         return program
 
     def kept_text(self):
@@ -102,6 +112,60 @@ def test_the_end_writes_the_last_text(s, out_dir):
         check_equal(s.kept_text().replace("\r", ""), START + "\n" + "а" * number, f"{name}: the kept text")
 
 
+def test_a_last_save_that_fails_is_kept_apart(s, out_dir):
+    """The save path becomes a folder while the program runs: at the end the text is in a dated file of
+    its own in the data folder, standard error names both, and the exit status is 3."""
+    data = os.path.join(s.folder, "data")
+    program = s.launch(f"--save={s.kept}", "--save-delay=60000", name="failing", env={"XDG_DATA_HOME": data})
+    s.x.keys("Return")
+    wait_for(lambda: os.path.exists(s.kept), what="the first change written at once")
+    os.remove(s.kept)
+    os.mkdir(s.kept)
+    s.x.keys("Return")
+    wait_equal(lambda: program.editor()["text"].rstrip("\n"), START + "\nаа", "typed")
+    program.proc.send_signal(signal.SIGTERM)
+    check_equal(program.wait_exit(), 3, "the exit status")
+    rescued = glob.glob(os.path.join(data, "fivekeys", "kept-*.txt"))
+    check_equal(len(rescued), 1, f"rescue files in the data folder: {rescued}")
+    said = program.errors()
+    check(s.kept in said and rescued[0] in said, f"standard error names the file and the rescue: {said!r}")
+    with open(rescued[0], "rb") as f:
+        check_equal(f.read().decode("cp1251"), START + "\nаа", "the rescued text, as text.txt was written")
+
+
+def test_two_programs_on_one_file_keep_both_texts(s, out_dir):
+    """The second program to save to a file says so in its start-up's box and saves to a file of its own
+    beside it; both texts are there at the end."""
+    args = [f"--save={s.kept}", "--save-delay=100", "--continue=on"]
+    first = s.launch(*args, name="first")
+    s.x.keys("Return")
+    wait_equal(lambda: first.editor()["text"].rstrip("\n"), START + "\nа", "the first program's text")
+    second = s.launch_another(*args, name="second")
+    wait_for(lambda: bool(second.nodes("alert")), what="the second program's box")
+    said = " ".join(second.labels())
+    check("другая запущенная программа" in said and s.kept in said, f"the box names the file: {said!r}")
+    windows = s.x.xdotool("search", "--onlyvisible", "--pid", str(second.proc.pid)).split()
+    box = [w for w in windows if w != second.window]
+    check(box, f"the box as an X window of its own: {windows}")
+    s.x.xdotool("windowfocus", "--sync", box[0])
+    s.x.keys("Return")  # closes the box
+    wait_for(lambda: not second.nodes("alert"), what="the box to close")
+    wait_for(lambda: second.focused_button(), what="the focus on the second program's first key")
+    s.x.xdotool("windowfocus", "--sync", second.window)
+    s.x.keys("Right", "Return")
+    wait_equal(lambda: second.editor()["text"].rstrip("\n"), START + "\nаб", "the second program's text")
+    for program in (second, first):
+        program.proc.send_signal(signal.SIGTERM)
+        check_equal(program.wait_exit(), 0, "the exit status")
+    apart = [p for p in glob.glob(os.path.join(s.folder, "kept-*.txt"))]
+    check_equal(len(apart), 1, f"files of their own beside kept.txt: {apart}")
+    check(apart[0] in said, f"the box named the second program's file: {said!r}")
+    check_equal(s.kept_text().replace("\r", ""), START + "\nа", "the first program's file")
+    with open(apart[0], "rb") as f:
+        check_equal(f.read().decode("cp1251").replace("\r", ""), START + "\nаб", "the second program's file")
+    check_equal(glob.glob(os.path.join(s.folder, "*.lock")), [], "the locks went with the programs")
+
+
 def test_print_gives_the_text_on_standard_output(s, out_dir):
     program = s.launch("--print", name="print")
     s.x.keys("Return", "Right", "Return")
@@ -150,5 +214,6 @@ def start(session, binary, folder, name):
 
 if __name__ == "__main__":
     run_suite("e2e_keep", (test_print_gives_the_text_on_standard_output, test_the_end_writes_the_last_text,
+                           test_a_last_save_that_fails_is_kept_apart, test_two_programs_on_one_file_keep_both_texts,
                            test_the_clipboard_outlives_the_program, test_a_kill_at_any_moment_leaves_a_whole_text),
               start)
