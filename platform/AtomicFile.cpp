@@ -68,10 +68,11 @@ bool WriteInPlace(const std::string& path, const std::vector<std::string_view>& 
 
 // The new file takes the old one's mode, and its owner and group where the process may give them (root,
 // or a group the user is in); where it may not, the file becomes the user's, as any replaced file does.
+// The owner first: a change of owner may clear mode bits, which the mode then sets again.
 void TakeOver(int fd, const struct stat& old) {
-  ::fchmod(fd, old.st_mode & 07777);
   if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != ::getegid()) (void)::fchown(fd, -1, old.st_gid);
+  ::fchmod(fd, old.st_mode & 07777);
 }
 }  // namespace
 
