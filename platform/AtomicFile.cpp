@@ -76,11 +76,12 @@ void TakeOver(int fd, const struct stat& old) {
 }
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-  return WriteFileAtomically(path, std::vector<std::string_view>{bytes}, error);
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, TClosedFolder closed) {
+  return WriteFileAtomically(path, std::vector<std::string_view>{bytes}, error, closed);
 }
 
-bool WriteFileAtomically(const std::string& given, const std::vector<std::string_view>& pieces, std::string& error) {
+bool WriteFileAtomically(const std::string& given, const std::vector<std::string_view>& pieces, std::string& error,
+                         TClosedFolder closed) {
   std::string kind = NotReplaceable(given);
   if (!kind.empty()) {
     error = "it is " + kind + ", not a regular file";
@@ -95,7 +96,8 @@ bool WriteFileAtomically(const std::string& given, const std::vector<std::string
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(path, pieces, error);
+    if (exists && (errno == EACCES || errno == EPERM) && closed == TClosedFolder::WriteInPlace)
+      return WriteInPlace(path, pieces, error);
     error = std::strerror(errno);
     return false;
   }

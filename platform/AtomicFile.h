@@ -11,8 +11,8 @@
 //   | a regular file                          | replaced; the new file has its mode and, where the   |
 //   |                                         | process may give it, its owner and group             |
 //   | a symbolic link (to either of the above)| the link's target, as above; the link stays a link   |
-//   | a regular file in a folder that takes   | in place, over the old bytes, then cut to length and |
-//   | no new name                             | synced (see WriteInPlace)                            |
+//   | a regular file in a folder that takes   | refused, or when the caller allows it, in place:     |
+//   | no new name                             | over the old bytes, cut to length, synced            |
 //   | anything else: a folder, a device, a    | refused: such a thing is never renamed over          |
 //   | FIFO, a socket                          |                                                      |
 #pragma once
@@ -21,11 +21,18 @@
 #include <string_view>
 #include <vector>
 
+// What to do with a regular file whose folder takes no new name. Writing it in place is for a file only
+// this program reads while it runs (a text): a file that others map, such as the trie's image, must
+// never change under them, nor grow shorter.
+enum class TClosedFolder { Refuse, WriteInPlace };
+
 // False, with what went wrong (UTF-8, the C library's words), when the file could not be written; the
 // file is then as it was.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
+                         TClosedFolder closed = TClosedFolder::Refuse);
 // The same for a file made of several pieces, written one after another as they stand in memory.
-bool WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error);
+bool WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error,
+                         TClosedFolder closed = TClosedFolder::Refuse);
 // Removes the temporary files an earlier write to `path` left behind; how many it removed.
 int RemoveLeftoverTemporaries(const std::string& path);
 

@@ -291,7 +291,7 @@ TEST(TextKeepTest, EachKindOfFileTheSaveNamesIsWrittenAsItIs) {
     bool written;
     {
       WithoutOverridingPermissions asAnyUser;
-      written = WriteFileAtomically(path, "new", error);
+      written = WriteFileAtomically(path, "new", error, TClosedFolder::WriteInPlace);  // as the saver writes
     }
     EXPECT_EQ(written, k.written) << error;
     if (written) {
@@ -301,6 +301,22 @@ TEST(TextKeepTest, EachKindOfFileTheSaveNamesIsWrittenAsItIs) {
     }
     k.check(dir, path);
   }
+}
+
+// A file others may map (the trie's image) is left whole in a folder that takes no new name: only a
+// caller that allows it has it written in place.
+TEST(TextKeepTest, OnlyACallerThatAllowsItWritesInPlace) {
+  TempDir dir;
+  std::string path = dir.Write("image", "mapped by another program");
+  chmod(dir.Path().c_str(), 0555);
+  std::string error;
+  {
+    WithoutOverridingPermissions asAnyUser;
+    EXPECT_FALSE(WriteFileAtomically(path, "new", error));
+  }
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(Read(path), "mapped by another program");
+  EXPECT_NE(error, "");
 }
 
 // Devices are judged, never written: a test that wrote over /dev/null as root could replace it.

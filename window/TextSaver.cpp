@@ -130,7 +130,7 @@ std::string TTextSaver::Finish(const std::vector<std::string>& folders) {
 void TTextSaver::Write(TClock now) {
   std::string error;
   lastWrite_ = now;
-  if (WriteFileAtomically(path_, FileBytes(text_(), format_), error)) {
+  if (WriteFileAtomically(path_, FileBytes(text_(), format_), error, TClosedFolder::WriteInPlace)) {
     dirty_ = false;
     failing_ = false;
     due_.reset();
