@@ -478,6 +478,12 @@ TEST_F(KeptWindowTest, ASecondProgramOnOneFileKeepsItsTextApart) {
   EXPECT_EQ(Form1->KeepFailure, "");
   EXPECT_EQ(Read(path), "first's text") << "the first program's file is left to it";
   EXPECT_EQ(Read(apart), Ansi("x\nм"));
+  Stop();
+
+  Start(Files{.text = std::string("x\n")}, [&] { Form1->Keep = {path, 500, false}; });
+  std::string unused = Form1->SavedIn();
+  Form1->FinishText();
+  EXPECT_FALSE(std::filesystem::exists(unused)) << "nothing typed, nothing saved: no empty file is left beside";
 }
 
 // The end's save fails: the text is in a file of its own in the data folder, and the program says where.

@@ -271,6 +271,10 @@ std::string TForm1::FinishText() {
     saveTimer_->Stop();
     KeepFailure = saver_->Finish(RescueFolders());
     saveLock_.reset();  // the program's window is not destroyed before the process ends
+    // A file of its own that nothing was ever saved in holds no text: it would only stand in the way.
+    std::error_code unused;
+    if (saver_->Path() != Keep.save && std::filesystem::file_size(saver_->Path(), unused) == 0)
+      std::filesystem::remove(saver_->Path(), unused);
   }
   return PlainText(TEXT->Text());
 }
