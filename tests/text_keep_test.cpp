@@ -10,8 +10,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "AtomicFile.h"
@@ -108,6 +110,62 @@ class WithoutOverridingPermissions {
   __user_cap_header_struct header_{};
   __user_cap_data_struct saved_[2]{};
 };
+
+// On its own thread a save ends as one on the caller's: the file holds the text, a change made while it
+// is written is written after it, a failure is said once, and the end waits for the save under way.
+TEST(TextKeepTest, ASaveOnItsOwnThreadEndsAsOneOnTheCallers) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "in");
+  std::string path = (dir.Path() / "in" / "kept.txt").string();
+  AnsiString text = "a";
+  TTextSaver saver(path, {}, 500, [&] { return text; }, TTextSaver::TRunOn::OwnThread);
+  TClock now = 0;
+  // After a Tick that handed a save over: ticks as the window's timer would, giving the thread real time,
+  // until the save's outcome is taken.
+  auto untilEnded = [&] {
+    for (int i = 0; i < 20000 && saver.Due() == now + TTextSaver::kPoll; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      now += TTextSaver::kPoll;
+      saver.Tick(now);
+    }
+  };
+  auto writeDue = [&] {
+    ASSERT_NE(saver.Due(), std::nullopt);
+    now = std::max(now, *saver.Due());
+    saver.Tick(now);
+    untilEnded();
+  };
+  saver.Changed(now);
+  saver.Tick(now);
+  text = "ab";
+  saver.Changed(now);  // while the first save may still run: it holds "a"
+  untilEnded();
+  writeDue();
+  EXPECT_EQ(Read(path), "ab") << "the change made meanwhile is written after it";
+  EXPECT_EQ(saver.Due(), std::nullopt);
+
+  std::filesystem::remove_all(dir.Path() / "in");
+  text = "abc";
+  saver.Changed(now);
+  {
+    WithoutOverridingPermissions asAnyUser;
+    writeDue();
+    EXPECT_NE(saver.TakeProblem().find(path), std::string::npos) << "the failure is said";
+    for (int i = 0; i < 3; ++i) {
+      writeDue();
+      EXPECT_EQ(saver.TakeProblem(), "") << "once";
+    }
+  }
+  std::filesystem::create_directory(dir.Path() / "in");
+  text = "abcd";
+  saver.Changed(now);
+  now = *saver.Due();
+  saver.Tick(now);  // hands "abcd" over
+  text = "abcde";
+  saver.Changed(now);
+  EXPECT_TRUE(saver.Flush()) << "the end waits for the save under way, then writes the last text";
+  EXPECT_EQ(Read(path), "abcde");
+}
 
 struct Blocked {
   const char* why;

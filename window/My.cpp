@@ -241,7 +241,8 @@ AnsiString TForm1::StartSaving(TextFormat format) {
     path = apart;
     saveLock_ = std::make_unique<TFileLock>(path);
   }
-  saver_ = std::make_unique<TTextSaver>(path, format, Keep.delay, [this] { return TEXT->Text(); });
+  saver_ = std::make_unique<TTextSaver>(path, format, Keep.delay, [this] { return TEXT->Text(); },
+                                        TTextSaver::TRunOn::OwnThread);
   saveTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SaveDue));
   TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
   return note;

@@ -8,6 +8,7 @@
 
 #include "Ansi.h"
 #include "AtomicFile.h"
+#include "SaveThread.h"
 #include "UserFolders.h"
 
 TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
@@ -93,21 +94,52 @@ std::string FileApart(const std::string& path, std::string& error) {
   return apart;
 }
 
-TTextSaver::TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text)
-    : path_(std::move(path)), format_(format), delay_(delay), text_(std::move(text)) {}
+namespace {
+// One save, on whichever thread: it reads nothing of the saver's, which the caller's thread may change.
+TSaveOutcome SaveText(const std::string& path, TextFormat format, const AnsiString& text, std::uint64_t change) {
+  TSaveOutcome outcome;
+  outcome.change = change;
+  outcome.written = WriteFileAtomically(path, FileBytes(text, format), outcome.error, TClosedFolder::WriteInPlace);
+  return outcome;
+}
+}  // namespace
+
+TTextSaver::TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text,
+                       TRunOn runOn)
+    : path_(std::move(path)), format_(format), delay_(delay), text_(std::move(text)) {
+  if (runOn == TRunOn::OwnThread) thread_ = std::make_unique<TSaveThread>();
+}
+
+TTextSaver::~TTextSaver() = default;
 
 void TTextSaver::Changed(TClock now) {
+  ++change_;
   dirty_ = true;
-  if (due_) return;  // a write is already coming, and it will take this change along
+  if (due_) return;  // a write is already coming (or its outcome), and it will see this change
   due_ = lastWrite_ ? std::max(now, *lastWrite_ + delay_) : now;
 }
 
 void TTextSaver::Tick(TClock now) {
+  if (running_) {
+    std::optional<TSaveOutcome> outcome = thread_->Take();
+    if (!outcome) {
+      due_ = now + kPoll;
+      return;
+    }
+    Ended(*outcome, now);
+  }
   if (due_ && now >= *due_) Write(now);
 }
 
 bool TTextSaver::Flush() {
-  if (dirty_) Write(Now());
+  if (running_) {
+    thread_->Wait();
+    if (std::optional<TSaveOutcome> outcome = thread_->Take()) Ended(*outcome, Now());
+  }
+  if (dirty_) {
+    lastWrite_ = Now();
+    Ended(SaveText(path_, format_, text_(), change_), *lastWrite_);
+  }
   return !dirty_;
 }
 
@@ -128,17 +160,31 @@ std::string TTextSaver::Finish(const std::vector<std::string>& folders) {
 }
 
 void TTextSaver::Write(TClock now) {
-  std::string error;
   lastWrite_ = now;
-  if (WriteFileAtomically(path_, FileBytes(text_(), format_), error, TClosedFolder::WriteInPlace)) {
-    dirty_ = false;
-    failing_ = false;
-    due_.reset();
+  if (!thread_) {
+    Ended(SaveText(path_, format_, text_(), change_), now);
     return;
   }
-  error_ = error;
+  // The text is copied here, on the caller's thread, which alone may read the editor; the rest runs beside.
+  running_ = true;
+  due_ = now + kPoll;
+  thread_->Run([path = path_, format = format_, text = text_(), change = change_] {
+    return SaveText(path, format, text, change);
+  });
+}
+
+void TTextSaver::Ended(const TSaveOutcome& outcome, TClock now) {
+  running_ = false;
+  if (outcome.written) {
+    failing_ = false;
+    if (outcome.change == change_) dirty_ = false;  // else the text changed while it was written
+    due_.reset();
+    if (dirty_) due_ = std::max(now, *lastWrite_ + delay_);
+    return;
+  }
+  error_ = outcome.error;
   if (!failing_)
-    problem_ = "Текст не сохраняется в файл " + path_ + ": " + error +
+    problem_ = "Текст не сохраняется в файл " + path_ + ": " + outcome.error +
                ". Он остаётся в окне; программа пробует сохранить его снова.";
   failing_ = true;
   due_ = now + std::max(delay_, kRetryAfter);

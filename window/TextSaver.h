@@ -4,9 +4,16 @@
 // trying, and when writing works again it goes on without a word. When the last write, at the end,
 // fails, the text goes to a file of its own (Finish), so that nothing typed is lost. Times come from
 // outside (TClock), so a test passes its own.
+//
+// A save is run where the saver is told: on the caller's thread, done when Tick returns; or on a thread of
+// its own (window/SaveThread.h), where the caller's part is a copy of the text, and a later Tick, at most
+// kPoll ms on, takes its outcome. The end (Flush, Finish) always writes on the caller's thread, after the
+// save under way has ended, so that the program learns at once whether the file holds the text.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,9 +45,15 @@ std::vector<std::string> RescueFolders();
 // when neither takes a new file.
 std::string FileApart(const std::string& path, std::string& error);
 
+class TSaveThread;
+struct TSaveOutcome;
+
 class TTextSaver {
  public:
-  TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text);
+  enum class TRunOn { Caller, OwnThread };
+  TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text,
+             TRunOn runOn = TRunOn::Caller);
+  ~TTextSaver();
 
   void Changed(TClock now);                 // the text changed
   void Tick(TClock now);                    // writes what is due by `now`
@@ -55,14 +68,19 @@ class TTextSaver {
   const std::string& Path() const { return path_; }
 
   static constexpr int kRetryAfter = 2000;  // ms between tries while the file cannot be written
+  static constexpr int kPoll = 20;          // ms between looks at a save running on its own thread
 
  private:
   void Write(TClock now);
+  void Ended(const TSaveOutcome& outcome, TClock now);
 
   std::string path_;
   TextFormat format_;
   int delay_;
   std::function<AnsiString()> text_;
+  std::unique_ptr<TSaveThread> thread_;  // none: saves run on the caller's thread
+  bool running_ = false;                 // a save is under way on the thread
+  std::uint64_t change_ = 0;             // counts the changes; a save holds the text as of one
   bool dirty_ = false;
   bool failing_ = false;
   std::optional<TClock> lastWrite_;
