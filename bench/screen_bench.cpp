@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "Alphabet.h"
-#include "AtomicFile.h"
+#include "UserFolders.h"
 #include "ChildOutput.h"
 #include "DictionaryLoad.h"
 #include "Forms.h"

@@ -18,6 +18,7 @@
 #include "AtomicFile.h"
 #include "Trie.h"
 #include "TrieCheck.h"
+#include "UserFolders.h"
 
 namespace {
 // The image's first bytes: what it is, the shape of the pools it fits, whose it is, the counts that

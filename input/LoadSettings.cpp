@@ -1,6 +1,6 @@
 #include "LoadSettings.h"
 
-#include "AtomicFile.h"
+#include "UserFolders.h"
 #include "CommandLine.h"
 #include "RegularFile.h"
 #include "SettingText.h"

@@ -15,6 +15,9 @@
 #include "QtPlatform.h"
 #include "TextSaver.h"
 
+// The exit status when the text could not be written to its --save file at the end.
+constexpr int kTextNotKept = 3;
+
 int main(int argc, char** argv) {
   TSettings settings(KeyByName);
   std::string problem;
@@ -58,10 +61,17 @@ int main(int argc, char** argv) {
   } catch (...) {
     Application->ShowException(Exception(""));
   }
+  int status = 0;
   if (Form1) {
     std::string text = Form1->FinishText();
     if (print) std::fwrite(text.data(), 1, text.size(), stdout);
     if (clipboard) platform.LeaveOnClipboard(text);
+    // The last save failed: the text went elsewhere, or nowhere; a script or a menu entry learns it
+    // from the status, a person from the line.
+    if (!Form1->KeepFailure.empty()) {
+      std::fprintf(stderr, "fivekeys: %s\n", Form1->KeepFailure.c_str());
+      status = kTextNotKept;
+    }
   }
-  return 0;
+  return status;
 }

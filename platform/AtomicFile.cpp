@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -40,22 +41,67 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-}  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-  return WriteFileAtomically(path, std::vector<std::string_view>{bytes}, error);
+// A folder that takes no new name (its owner lets the file be written, not the folder) leaves the file
+// itself as the only place for the text. The new bytes go over the old ones before the file is cut to
+// their length, so it is never empty or shorter than either text on the way; a crash in the middle can
+// leave the new text's start before the old one's end, which a folder that allows no temporary file
+// cannot avoid.
+bool WriteInPlace(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  int failure = 0;
+  off_t length = 0;
+  for (std::string_view piece : pieces) {
+    if (!failure && !WriteAll(fd, piece)) failure = errno;
+    length += static_cast<off_t>(piece.size());
+  }
+  if (!failure && ::ftruncate(fd, length) != 0) failure = errno;
+  if (!failure && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && !failure) failure = errno;
+  if (failure) error = std::strerror(failure);
+  return failure == 0;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error) {
+// The new file takes the old one's mode, and its owner and group where the process may give them (root,
+// or a group the user is in); where it may not, the file becomes the user's, as any replaced file does.
+// The owner first: a change of owner may clear mode bits, which the mode then sets again.
+void TakeOver(int fd, const struct stat& old) {
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != ::getegid()) (void)::fchown(fd, -1, old.st_gid);
+  ::fchmod(fd, old.st_mode & 07777);
+}
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, TClosedFolder closed) {
+  return WriteFileAtomically(path, std::vector<std::string_view>{bytes}, error, closed);
+}
+
+bool WriteFileAtomically(const std::string& given, const std::vector<std::string_view>& pieces, std::string& error,
+                         TClosedFolder closed) {
+  std::string kind = NotReplaceable(given);
+  if (!kind.empty()) {
+    error = "it is " + kind + ", not a regular file";
+    return false;
+  }
+  std::string path = LinkTarget(given);
+  struct stat old {};
+  bool exists = ::stat(path.c_str(), &old) == 0;
   std::string folder = Folder(path);
   std::string temp = folder + "/" + TemporaryPrefix(path) + "XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
+    if (exists && (errno == EACCES || errno == EPERM) && closed == TClosedFolder::WriteInPlace)
+      return WriteInPlace(path, pieces, error);
     error = std::strerror(errno);
     return false;
   }
+  if (exists) TakeOver(fd, old);
   int failure = 0;
   for (std::string_view piece : pieces)
     if (!failure && !WriteAll(fd, piece)) failure = errno;
@@ -76,7 +122,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::string_
   return true;
 }
 
-int RemoveLeftoverTemporaries(const std::string& path) {
+int RemoveLeftoverTemporaries(const std::string& given) {
+  std::string path = LinkTarget(given);  // the temporaries stand beside the file written, the target
   std::string folder = Folder(path);
   std::string prefix = TemporaryPrefix(path);
   DIR* dir = ::opendir(folder.c_str());
@@ -92,22 +139,50 @@ int RemoveLeftoverTemporaries(const std::string& path) {
   return removed;
 }
 
-bool MakeFolders(const std::string& folder, std::string& error) {
-  for (std::size_t at = 1; at != std::string::npos;) {  // the folders on the way, one by one
-    at = folder.find('/', at + 1);
-    std::string part = folder.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = part + ": " + std::strerror(errno);
-      return false;
-    }
+std::string LinkTarget(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own bound on a chain of links
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    std::string next(target, static_cast<std::size_t>(n));
+    at = next[0] == '/' ? next : Folder(at) + "/" + next;
   }
-  return true;
+  return at;
 }
 
-std::string UserFolder(const char* variable, const char* underHome) {
-  const char* base = std::getenv(variable);
-  if (base && base[0] == '/') return std::string(base) + "/fivekeys";
-  const char* home = std::getenv("HOME");
-  if (!home || !home[0]) return "";
-  return std::string(home) + "/" + underHome + "/fivekeys";
+std::string NotReplaceable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a special file";
+}
+
+std::string CreateDatedFile(const std::string& folder, const std::string& stem, const std::string& ext,
+                            std::string& error) {
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  std::string base = folder + "/" + stem + "-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ext;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) {
+      error = path + ": " + std::strerror(errno);
+      return "";
+    }
+  }
+  error = base + ext + ": every name is taken";
+  return "";
 }

@@ -13,6 +13,7 @@
 #include "CurrentWord.h"
 #include "DataFolder.h"
 #include "DictionaryLoad.h"
+#include "FileLock.h"
 #include "Grid.h"
 #include "Group.h"
 #include "LayoutFile.h"
@@ -24,6 +25,7 @@
 #include "Timeline.h"
 #include "Timer.h"
 #include "Trie.h"
+#include "UserFolders.h"
 
 TForm1* Form1 = nullptr;
 
@@ -146,13 +148,12 @@ void TForm1::FormActivate(TObject* Sender) {
   }
   TextFileRead text = LoadText(TEXT, textFile);
   TextEncoding = text.encoding;
-  if (textFile != "text.txt" && text.refusal == TFileRefusal::None) KeepLastLineOpen(TEXT, textFile);
-  if (!Keep.save.empty()) {
-    saver_ = std::make_unique<TTextSaver>(Keep.save, FormatOf(textFile, text.encoding), Keep.delay,
-                                          [this] { return TEXT->Text(); });
-    saveTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SaveDue));
-    TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
-  }
+  std::error_code unused;
+  if (!Keep.save.empty() && text.refusal == TFileRefusal::None &&
+      (Keep.continueText || std::filesystem::equivalent(textFile, Keep.save, unused)))
+    KeepLastLineOpen(TEXT, textFile);
+  AnsiString keepNote;
+  if (!Keep.save.empty()) keepNote = StartSaving(FormatOf(textFile, text.encoding));
   TimelineMark("text read");
   // The dictionary may still be loading on its own thread: the window waits for it only here, where
   // its counts are needed.
@@ -169,6 +170,7 @@ void TForm1::FormActivate(TObject* Sender) {
   for (const std::string& line : SettingsProblems) settingsLines += (settingsLines.empty() ? "" : "\n") + line;
   AddProblem(problems, Ansi(settingsLines));
   AddProblem(problems, layoutNote);
+  AddProblem(problems, keepNote);
   AddProblem(problems, keyboard_->error);
   if (TFileRefusal refusal = CheckRegularFile("dictionary.txt", kDataFileLimit); IsWrongKind(refusal))
     AddProblem(problems, RefusedFileMessage("dictionary.txt", refusal));
@@ -216,15 +218,40 @@ AnsiString StatisticsText() {
 // ---- Keeping the text ----
 
 void KeepLastLineOpen(TMemo* editor, const std::string& path) {
-  // The kept text goes on where it was left: a file whose last line has no line end gives the editor
-  // none either, or each start would put the text that follows on a line of its own.
+  // The text goes on where it was left: a file whose last line has no line end gives the editor none
+  // either, or the text typed next would start on a line of its own that nobody typed.
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in || in.tellg() <= 0) return;
   in.seekg(-1, std::ios::end);
   const AnsiString& text = editor->Text();
   if (in.get() == '\n' || text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return;
-  editor->SetText(text.substr(0, text.size() - 2));
-  editor->SetSelStart(static_cast<int>(editor->Text().size()));
+  // Only the last two bytes go, so the editor's face is not given the whole text again.
+  editor->Select(static_cast<int>(text.size()) - 2, 2);
+  editor->SetSelText(AnsiString());
+}
+
+// The saver keeps the text where it was asked to, unless another running program keeps its own text
+// there: then this one goes to a file of its own, and the window says so once.
+AnsiString TForm1::StartSaving(TextFormat format) {
+  std::string path = Keep.save;
+  AnsiString note;
+  saveLock_ = std::make_unique<TFileLock>(path);
+  if (saveLock_->State() == TFileLock::TState::Taken) {
+    std::string error;
+    std::string apart = FileApart(path, error);
+    if (apart.empty())
+      return Ansi("Файл " + path + " уже сохраняет другая запущенная программа, а отдельный файл для этого текста " +
+                  "сделать нельзя (" + error + "): этот текст не сохраняется.");
+    note = Ansi("Файл " + path + " уже сохраняет другая запущенная программа. Чтобы не пропал ни один " +
+                "текст, этот сохраняется в файл " + apart + ".");
+    path = apart;
+    saveLock_ = std::make_unique<TFileLock>(path);
+  }
+  saver_ = std::make_unique<TTextSaver>(path, format, Keep.delay, [this] { return TEXT->Text(); },
+                                        TTextSaver::TRunOn::OwnThread);
+  saveTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SaveDue));
+  TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
+  return note;
 }
 
 void TForm1::TEXTChange(TObject* Sender) {
@@ -249,9 +276,19 @@ void TForm1::ScheduleSave() {
 std::string TForm1::FinishText() {
   if (saver_) {
     saveTimer_->Stop();
-    saver_->Flush();
+    KeepFailure = saver_->Finish(RescueFolders());
+    saveLock_.reset();  // the program's window is not destroyed before the process ends
+    // A file of its own that nothing was ever saved in holds no text: it would only stand in the way.
+    std::error_code unused;
+    if (saver_->Path() != Keep.save && std::filesystem::file_size(saver_->Path(), unused) == 0)
+      std::filesystem::remove(saver_->Path(), unused);
   }
   return PlainText(TEXT->Text());
+}
+
+const std::string& TForm1::SavedIn() const {
+  static const std::string none;
+  return saver_ ? saver_->Path() : none;
 }
 
 // ---- The editor and the word list ----

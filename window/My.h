@@ -13,6 +13,7 @@
 #include "TextReader.h"
 
 class Group;
+class TFileLock;
 class TTextSaver;
 class TTimer;
 class TWindowScan;
@@ -43,8 +44,15 @@ class TForm1 : public TForm {
     int delay = 500;
     bool continueText = false;
   } Keep;
-  // The program is ending: writes the text if a save waits. The text, as UTF-8 with LF line ends.
+  // The program is ending: writes the text if a save waits and gives the file's lock back. The text, as
+  // UTF-8 with LF line ends.
   std::string FinishText();
+  // Set by FinishText when the text could not be written to its file at the end: what to say on
+  // standard error (where the text went instead); empty when it was kept or nothing was to be kept.
+  std::string KeepFailure;
+  // The file the text is saved in: Keep.save, or a file of its own when another running program keeps
+  // its text there; empty when nothing is saved.
+  const std::string& SavedIn() const;
 
   void FormActivate(TObject* Sender);
   void TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
@@ -56,9 +64,11 @@ class TForm1 : public TForm {
   void Build();
   void BindHandlers(TControl* control, const struct ControlDescription& d);
   void ReturnToKeyboard();
+  AnsiString StartSaving(struct TextFormat format);  // what to say about where the text goes; often nothing
   void TEXTChange(TObject* Sender);
   void SaveDue(TObject* Sender);
   void ScheduleSave();
+  std::unique_ptr<TFileLock> saveLock_;  // held while this program saves to the file
   std::unique_ptr<TTextSaver> saver_;
   std::unique_ptr<TTimer> saveTimer_;
 

@@ -1,10 +1,15 @@
 #include "TextSaver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "Ansi.h"
 #include "AtomicFile.h"
+#include "SaveThread.h"
+#include "UserFolders.h"
 
 TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
   TextFormat format{encoding, false};
@@ -17,12 +22,25 @@ TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
   return format;
 }
 
-std::string FileBytes(const AnsiString& text, TextFormat format) {
-  AnsiString lines = text;
-  if (!format.crlf) {  // a CR LF pair is one line end; a lone CR or LF stays the byte it is
-    std::string::size_type at = 0;
-    while ((at = lines.find("\r\n", at)) != std::string::npos) lines.erase(at, 1), ++at;
+namespace {
+// A CR LF pair is one line end; a lone CR or LF stays the byte it is. One pass over the text: taking
+// each CR out where it stands moved the whole rest of the text every time.
+AnsiString WithLfLineEnds(const AnsiString& text) {
+  AnsiString lines;
+  lines.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find("\r\n", from)) != AnsiString::npos; from = at + 2) {
+    lines.append(text, from, at - from);
+    lines += '\n';
   }
+  lines.append(text, from, AnsiString::npos);
+  return lines;
+}
+}  // namespace
+
+std::string FileBytes(const AnsiString& text, TextFormat format) {
+  const AnsiString converted = format.crlf ? AnsiString() : WithLfLineEnds(text);
+  const AnsiString& lines = format.crlf ? text : converted;
   switch (format.encoding) {
     case TTextEncoding::Cp1251: return lines;
     case TTextEncoding::Utf8: return Utf8(lines);
@@ -43,34 +61,130 @@ std::string AutoSavePlace(std::string& error) {
   return folder + "/text.txt";
 }
 
-TTextSaver::TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text)
-    : path_(std::move(path)), format_(format), delay_(delay), text_(std::move(text)) {}
+std::vector<std::string> RescueFolders() {
+  std::vector<std::string> folders;
+  std::string folder = UserFolder("XDG_DATA_HOME", ".local/share"), unused;
+  if (!folder.empty() && MakeFolders(folder, unused)) folders.push_back(folder);
+  const char* temp = std::getenv("TMPDIR");
+  folders.push_back(temp && temp[0] == '/' ? temp : "/tmp");
+  return folders;
+}
+
+namespace {
+// "kept.txt" → "kept" and ".txt"; a name without a dot after its first byte has no extension.
+std::pair<std::string, std::string> StemAndExtension(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+}  // namespace
+
+std::string FileApart(const std::string& path, std::string& error) {
+  std::string target = LinkTarget(path);
+  auto [stem, ext] = StemAndExtension(target);
+  std::string apart = CreateDatedFile(FolderOf(target), stem, ext, error);
+  std::string folder = UserFolder("XDG_DATA_HOME", ".local/share"), unused;
+  if (apart.empty() && !folder.empty() && MakeFolders(folder, unused)) apart = CreateDatedFile(folder, stem, ext, error);
+  return apart;
+}
+
+namespace {
+// One save, on whichever thread: it reads nothing of the saver's, which the caller's thread may change.
+TSaveOutcome SaveText(const std::string& path, TextFormat format, const AnsiString& text, std::uint64_t change) {
+  TSaveOutcome outcome;
+  outcome.change = change;
+  outcome.written = WriteFileAtomically(path, FileBytes(text, format), outcome.error, TClosedFolder::WriteInPlace);
+  return outcome;
+}
+}  // namespace
+
+TTextSaver::TTextSaver(std::string path, TextFormat format, int delay, std::function<AnsiString()> text,
+                       TRunOn runOn)
+    : path_(std::move(path)), format_(format), delay_(delay), text_(std::move(text)) {
+  if (runOn == TRunOn::OwnThread) thread_ = std::make_unique<TSaveThread>();
+}
+
+TTextSaver::~TTextSaver() = default;
 
 void TTextSaver::Changed(TClock now) {
+  ++change_;
   dirty_ = true;
-  if (due_) return;  // a write is already coming, and it will take this change along
+  if (due_) return;  // a write is already coming (or its outcome), and it will see this change
   due_ = lastWrite_ ? std::max(now, *lastWrite_ + delay_) : now;
 }
 
 void TTextSaver::Tick(TClock now) {
+  if (running_) {
+    std::optional<TSaveOutcome> outcome = thread_->Take();
+    if (!outcome) {
+      due_ = now + kPoll;
+      return;
+    }
+    Ended(*outcome, now);
+  }
   if (due_ && now >= *due_) Write(now);
 }
 
-void TTextSaver::Flush() {
-  if (dirty_) Write(Now());
+bool TTextSaver::Flush() {
+  if (running_) {
+    thread_->Wait();
+    if (std::optional<TSaveOutcome> outcome = thread_->Take()) Ended(*outcome, Now());
+  }
+  if (dirty_) {
+    lastWrite_ = Now();
+    Ended(SaveText(path_, format_, text_(), change_), *lastWrite_);
+  }
+  return !dirty_;
+}
+
+std::string TTextSaver::Finish(const std::vector<std::string>& folders) {
+  if (Flush()) return "";
+  std::string said = "the text could not be saved in " + path_ + " (" + error_ + ")";
+  auto [stem, ext] = StemAndExtension(path_);
+  const std::string bytes = FileBytes(text_(), format_);
+  std::string tried;
+  for (const std::string& folder : folders) {
+    std::string error;
+    std::string rescue = CreateDatedFile(folder, stem, ext, error);
+    if (!rescue.empty() && WriteFileAtomically(rescue, bytes, error)) return said + "; it is kept in " + rescue + " instead";
+    if (!rescue.empty()) ::unlink(rescue.c_str());  // an empty file would only look like a rescued text
+    tried += (tried.empty() ? "" : "; ") + (rescue.empty() ? error : rescue + ": " + error);
+  }
+  return said + ", nor in a file of its own (" + tried + "): it is lost";
 }
 
 void TTextSaver::Write(TClock now) {
-  std::string error;
   lastWrite_ = now;
-  if (WriteFileAtomically(path_, FileBytes(text_(), format_), error)) {
-    dirty_ = false;
-    failing_ = false;
-    due_.reset();
+  if (!thread_) {
+    Ended(SaveText(path_, format_, text_(), change_), now);
     return;
   }
+  // The text is copied here, on the caller's thread, which alone may read the editor; the rest runs beside.
+  running_ = true;
+  due_ = now + kPoll;
+  thread_->Run([path = path_, format = format_, text = text_(), change = change_] {
+    return SaveText(path, format, text, change);
+  });
+}
+
+void TTextSaver::Ended(const TSaveOutcome& outcome, TClock now) {
+  running_ = false;
+  if (outcome.written) {
+    failing_ = false;
+    if (outcome.change == change_) dirty_ = false;  // else the text changed while it was written
+    due_.reset();
+    if (dirty_) due_ = std::max(now, *lastWrite_ + delay_);
+    return;
+  }
+  error_ = outcome.error;
   if (!failing_)
-    problem_ = "Текст не сохраняется в файл " + path_ + ": " + error +
+    problem_ = "Текст не сохраняется в файл " + path_ + ": " + outcome.error +
                ". Он остаётся в окне; программа пробует сохранить его снова.";
   failing_ = true;
   due_ = now + std::max(delay_, kRetryAfter);

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Keeping the text, through the real program under Xvfb: a kill at any moment leaves a whole text the
-editor showed; the end of the program (SIGTERM, SIGINT, SIGHUP, ВЫХОД) writes the last one; --print
-gives it on standard output; --clipboard leaves it with the desktop's clipboard manager.
+editor showed; the end of the program (SIGTERM, SIGINT, SIGHUP, ВЫХОД) writes the last one; a last save
+that fails puts the text in a file of its own, says where on standard error and ends with status 3; a
+second program saving to the same file keeps its text apart and says so; --print gives the text on
+standard output; --clipboard leaves it with the desktop's clipboard manager.
 
 Usage: keep_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER"""
 
@@ -11,6 +13,7 @@ import os
 import random
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import time
@@ -32,10 +35,18 @@ class Subject:
         self.x, self.binary, self.folder = session, binary, folder
         self.kept = os.path.join(folder, "kept.txt")
 
-    def launch(self, *args, name="fivekeys"):
-        program = self.x.launch([self.binary, *args], self.folder, os.path.join(self.folder, name))
+    def launch(self, *args, name="fivekeys", env=None):
+        program = self.x.launch([self.binary, *args], self.folder, os.path.join(self.folder, name), env)
         program.wait_window(TITLE)
         wait_for(lambda: program.focused_button(), what="the focus on the first key")
+        return program
+
+    def launch_another(self, *args, name):
+        """A second program while one runs: its window is found by its process, not by the shared title."""
+        program = self.x.launch([self.binary, *args], self.folder, os.path.join(self.folder, name))
+        out = self.x.xdotool("search", "--sync", "--all", "--onlyvisible", "--pid", str(program.proc.pid), "--name",
+                             TITLE)
+        program.window = out.split()[0]
         return program
 
     def kept_text(self):
@@ -102,6 +113,98 @@ def test_the_end_writes_the_last_text(s, out_dir):
         check_equal(s.kept_text().replace("\r", ""), START + "\n" + "а" * number, f"{name}: the kept text")
 
 
+def close_box(s, program):
+    """Closes the program's error box with Enter, given to the box's own X window."""
+    windows = s.x.xdotool("search", "--onlyvisible", "--pid", str(program.proc.pid)).split()
+    box = [w for w in windows if w != program.window]
+    check(box, f"the box as an X window of its own: {windows}")
+    s.x.xdotool("windowfocus", "--sync", box[0])
+    s.x.keys("Return")
+    wait_for(lambda: not program.nodes("alert"), what="the box to close")
+
+
+def test_a_last_save_that_fails_is_kept_apart(s, out_dir):
+    """The save path becomes a folder while the program runs, or names a FIFO from the start: at the end
+    the text is in a dated file of its own in the data folder, standard error names both, the exit
+    status is 3, and the FIFO is still a FIFO."""
+    def become_a_folder():
+        os.remove(s.kept)
+        os.mkdir(s.kept)
+
+    def refused_at_once(program, path):
+        wait_for(lambda: bool(program.nodes("alert")), what="the box that says the FIFO is refused")
+        said = " ".join(program.labels())
+        check(path in said and "FIFO" in said, f"the box names the FIFO: {said!r}")
+        close_box(s, program)
+
+    cases = [("a folder", s.kept, become_a_folder), ("a FIFO", os.path.join(s.folder, "kept.fifo"), refused_at_once)]
+    os.mkfifo(cases[1][1])
+    for number, (kind, path, meanwhile) in enumerate(cases):
+        data = os.path.join(s.folder, f"data-{number}")
+        program = s.launch(f"--save={path}", "--save-delay=60000", name=f"failing-{number}",
+                           env={"XDG_DATA_HOME": data})
+        s.x.keys("Return")
+        wait_equal(lambda: program.editor()["text"].rstrip("\n"), START + "\nа", f"{kind}: typed")
+        if kind == "a folder":
+            wait_for(lambda: os.path.exists(path), what="the first change written at once")
+            meanwhile()
+        else:
+            meanwhile(program, path)
+        s.x.xdotool("windowfocus", "--sync", program.window)
+        s.x.keys("Return")  # not saved before the end: the save delay is a minute
+        wait_equal(lambda: program.editor()["text"].rstrip("\n"), START + "\nаа", f"{kind}: typed again")
+        program.proc.send_signal(signal.SIGTERM)
+        check_equal(program.wait_exit(), 3, f"{kind}: the exit status")
+        rescued = glob.glob(os.path.join(data, "fivekeys", "kept-*.*"))
+        check_equal(len(rescued), 1, f"{kind}: rescue files in the data folder: {rescued}")
+        said = program.errors()
+        check(path in said and rescued[0] in said, f"{kind}: standard error names the file and the rescue: {said!r}")
+        with open(rescued[0], "rb") as f:
+            check_equal(f.read().decode("cp1251"), START + "\nаа", f"{kind}: the rescued text, as text.txt is written")
+    check(stat.S_ISFIFO(os.stat(cases[1][1]).st_mode), "the FIFO is still a FIFO")
+
+
+def test_a_continued_text_gets_no_line_end_nobody_typed(s, out_dir):
+    """text.txt ends without a line end; continued and saved, the file is text.txt's bytes and the letter."""
+    with open(os.path.join(s.folder, "text.txt"), "wb") as f:
+        f.write(START.encode("cp1251"))
+    program = s.launch(f"--save={s.kept}", "--continue=on", name="continued")
+    s.x.keys("Return")
+    wait_equal(lambda: program.editor()["text"], START + "а", "typed on the last line")
+    program.proc.send_signal(signal.SIGTERM)
+    check_equal(program.wait_exit(), 0, "the exit status")
+    with open(s.kept, "rb") as f:
+        check_equal(f.read(), (START + "а").encode("cp1251"), "the kept file")
+
+
+def test_two_programs_on_one_file_keep_both_texts(s, out_dir):
+    """The second program to save to a file says so in its start-up's box and saves to a file of its own
+    beside it; both texts are there at the end."""
+    args = [f"--save={s.kept}", "--save-delay=100", "--continue=on"]
+    first = s.launch(*args, name="first")
+    s.x.keys("Return")
+    wait_equal(lambda: first.editor()["text"].rstrip("\n"), START + "\nа", "the first program's text")
+    second = s.launch_another(*args, name="second")
+    wait_for(lambda: bool(second.nodes("alert")), what="the second program's box")
+    said = " ".join(second.labels())
+    check("другая запущенная программа" in said and s.kept in said, f"the box names the file: {said!r}")
+    close_box(s, second)
+    wait_for(lambda: second.focused_button(), what="the focus on the second program's first key")
+    s.x.xdotool("windowfocus", "--sync", second.window)
+    s.x.keys("Right", "Return")
+    wait_equal(lambda: second.editor()["text"].rstrip("\n"), START + "\nаб", "the second program's text")
+    for program in (second, first):
+        program.proc.send_signal(signal.SIGTERM)
+        check_equal(program.wait_exit(), 0, "the exit status")
+    apart = [p for p in glob.glob(os.path.join(s.folder, "kept-*.txt"))]
+    check_equal(len(apart), 1, f"files of their own beside kept.txt: {apart}")
+    check(apart[0] in said, f"the box named the second program's file: {said!r}")
+    check_equal(s.kept_text().replace("\r", ""), START + "\nа", "the first program's file")
+    with open(apart[0], "rb") as f:
+        check_equal(f.read().decode("cp1251").replace("\r", ""), START + "\nаб", "the second program's file")
+    check_equal(glob.glob(os.path.join(s.folder, "*.lock")), [], "the locks went with the programs")
+
+
 def test_print_gives_the_text_on_standard_output(s, out_dir):
     program = s.launch("--print", name="print")
     s.x.keys("Return", "Right", "Return")
@@ -150,5 +253,7 @@ def start(session, binary, folder, name):
 
 if __name__ == "__main__":
     run_suite("e2e_keep", (test_print_gives_the_text_on_standard_output, test_the_end_writes_the_last_text,
+                           test_a_last_save_that_fails_is_kept_apart, test_a_continued_text_gets_no_line_end_nobody_typed,
+                           test_two_programs_on_one_file_keep_both_texts,
                            test_the_clipboard_outlives_the_program, test_a_kill_at_any_moment_leaves_a_whole_text),
               start)
