@@ -36,7 +36,10 @@ bool TWindowScan::NextRow() {
   return next != cell && !grid.Wraps(cell, Arrow::Down);
 }
 
-void TWindowScan::RowStart() { Shown().MoveTo(Shown().Grid().FirstOfRow(Shown().CursorRow())); }
+void TWindowScan::RowStart() {
+  Mat& mat = Shown();
+  mat.MoveTo(mat.Grid().FirstOfRow(mat.CursorRow()));
+}
 
 bool TWindowScan::NextKey() {
   Mat& mat = Shown();
