@@ -1,6 +1,8 @@
 #include "ChildOutput.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "ProcessStatus.h"
 #include "ScreenProbe.h"
@@ -39,14 +42,17 @@ struct PassedMark {
   std::int64_t at, cpu;
   long faults;
   pid_t thread;
+  std::atomic<bool> written{false};  // set last: a mark another thread is still writing is not read
 };
 PassedMark Passed[64];
 std::atomic<int> PassedCount{0};
 
-// The dictionary loads on the one thread the program starts of its own; any other is Qt's or SDL's.
+// The dictionary loads on a thread of the program's own and the game pads start on another; any other
+// thread is Qt's or SDL's.
 const char* ThreadName(pid_t thread, const char* what) {
   if (thread == getpid()) return "main";
-  return std::strncmp(what, "load", 4) == 0 ? "load" : "other";
+  if (std::strncmp(what, "load", 4) == 0) return "load";
+  return std::strncmp(what, "game pads", 9) == 0 ? "pads" : "other";
 }
 }  // namespace
 
@@ -58,24 +64,31 @@ extern "C" void FivekeysTimelineMark(const char* what) {
   getrusage(RUSAGE_THREAD, &usage);
   int i = PassedCount.fetch_add(1);
   if (i >= static_cast<int>(std::size(Passed))) return;
-  Passed[i] = {what, MonotonicNanoseconds(), cpu.tv_sec * 1000000000LL + cpu.tv_nsec,
-               usage.ru_minflt + usage.ru_majflt, static_cast<pid_t>(syscall(SYS_gettid))};
+  PassedMark& m = Passed[i];
+  m.what = what;
+  m.at = MonotonicNanoseconds();
+  m.cpu = cpu.tv_sec * 1000000000LL + cpu.tv_nsec;
+  m.faults = usage.ru_minflt + usage.ru_majflt;
+  m.thread = static_cast<pid_t>(syscall(SYS_gettid));
+  m.written.store(true, std::memory_order_release);
 }
 
 bool MarkPassed(const char* what) {
   int count = std::min<int>(PassedCount.load(), static_cast<int>(std::size(Passed)));
   for (int i = 0; i < count; ++i)
-    if (std::strcmp(Passed[i].what, what) == 0) return true;
+    if (Passed[i].written.load(std::memory_order_acquire) && std::strcmp(Passed[i].what, what) == 0) return true;
   return false;
 }
 
-void PrintReady(std::int64_t at, long peakKilobytes) {
+void PrintReady(std::int64_t at, long peakKilobytes, std::int64_t frameAt) {
   int count = std::min<int>(PassedCount.load(), static_cast<int>(std::size(Passed)));
   for (int i = 0; i < count; ++i)
-    std::printf("mark %lld %s %lld %ld %s\n", static_cast<long long>(Passed[i].at),
-                ThreadName(Passed[i].thread, Passed[i].what), static_cast<long long>(Passed[i].cpu),
-                Passed[i].faults, Passed[i].what);
+    if (Passed[i].written.load(std::memory_order_acquire))
+      std::printf("mark %lld %s %lld %ld %s\n", static_cast<long long>(Passed[i].at),
+                  ThreadName(Passed[i].thread, Passed[i].what), static_cast<long long>(Passed[i].cpu),
+                  Passed[i].faults, Passed[i].what);
   std::printf("ready %lld %ld\n", static_cast<long long>(at), peakKilobytes);
+  std::printf("frame %lld\n", static_cast<long long>(frameAt));
   std::fflush(stdout);
 }
 
@@ -83,12 +96,46 @@ bool Exposed(QWidget* window) {
   return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
 }
 
+namespace {
+// Catches the end of the window's first frame drawn ready: Qt paints a window's widgets and hands the
+// picture to the X server inside one event, a widget's UpdateRequest or its window's Expose. Each such
+// event is delivered from here, so that the moment after it is known; a paint of any widget during it
+// with `ready()` true makes it that frame.
+class TReadyFrame : public QObject {
+ public:
+  explicit TReadyFrame(std::function<bool()> ready) : ready_(std::move(ready)) {}
+  std::int64_t at = 0;  // when the frame was handed over; 0 until then
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Paint && delivering_ && ready_()) paintedReady_ = true;
+    if (at != 0 || delivering_ || (type != QEvent::UpdateRequest && type != QEvent::Expose)) return false;
+    delivering_ = true;
+    paintedReady_ = false;
+    QCoreApplication::sendEvent(object, event);
+    delivering_ = false;
+    if (paintedReady_) {
+      FivekeysTimelineMark("first frame: drawn with Info filled and handed to the X server");
+      at = MonotonicNanoseconds();
+    }
+    return true;
+  }
+
+ private:
+  std::function<bool()> ready_;
+  bool delivering_ = false, paintedReady_ = false;
+};
+}  // namespace
+
 void ReportStartWhen(std::function<bool()> ready, bool pads) {
   struct Ready {
     std::int64_t at = 0;
     long peakKilobytes = 0;
   };
   auto seen = std::make_shared<Ready>();
+  auto* frame = new TReadyFrame(ready);
+  qApp->installEventFilter(frame);
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [=] {
     if (seen->at == 0) {
       if (!ready()) return;
@@ -96,8 +143,8 @@ void ReportStartWhen(std::function<bool()> ready, bool pads) {
       seen->at = MonotonicNanoseconds();
       seen->peakKilobytes = StatusKilobytes("VmHWM");
     }
-    if (pads && !MarkPassed(kPadsStartedMark)) return;
-    PrintReady(seen->at, seen->peakKilobytes);
+    if (frame->at == 0 || (pads && !MarkPassed(kPadsStartedMark))) return;
+    PrintReady(seen->at, seen->peakKilobytes, frame->at);
     std::_Exit(0);
   });
 }
@@ -140,6 +187,10 @@ void ParseChildOutput(const std::string& out, std::int64_t started, Figures& f) 
       in >> ns >> kb;
       f.startMilliseconds.push_back((ns - started) / 1e6);
       f.peakMegabytes.push_back(kb / 1024.0);
+    } else if (tag == "frame") {
+      long long ns = 0;
+      in >> ns;
+      f.frameMilliseconds.push_back((ns - started) / 1e6);
     } else if (tag == "mark") {
       long long ns = 0, cpu = 0;
       long faults = 0;

@@ -129,6 +129,10 @@ void ReportStartUp(const char* name, const Figures& program, const Figures& bare
               program.startMilliseconds.size());
   std::printf("| to the window shown (fivekeys: Info filled), median ms | %.1f | %.1f | %.2f |\n", ps, bs,
               ps / bs);
+  if (!program.frameMilliseconds.empty() && !bare.frameMilliseconds.empty()) {
+    double pf = Percentile(program.frameMilliseconds, 0.5), bf = Percentile(bare.frameMilliseconds, 0.5);
+    std::printf("| to its first frame so, handed to the X server, median ms | %.1f | %.1f | %.2f |\n", pf, bf, pf / bf);
+  }
   std::printf("| peak resident memory there, median MiB | %.1f | %.1f | %.2f |\n", pm, bm, pm / bm);
 }
 

@@ -5,13 +5,14 @@
 // tables ScreenReport.h.
 //
 //   screen_bench [--rounds R] [--presses P] [--starts S] [--text-mb N] [--full-dictionary]
-//                [--one-word-dictionary]
+//                [--one-word-dictionary] [--no-image] [--qt-paint-delay]
 //
 // Each round runs both windows once, in turns, for P Enter presses each (typing, erasing, choosing from
 // the word list, with the arrow presses that reach those keys); the program runs with its game pads on,
 // as it starts by default. Each start-up is a fresh process whose time runs from its fork to the window
-// shown with Info filled (the bare one: shown); the program starts with game pads on and off, in turns
-// with the bare window. The figures are medians and percentiles of all rounds and their ratios; absolute
+// shown with Info filled (the bare one: shown), and to its first frame so drawn (ChildOutput.h); the
+// program starts with game pads on and off, in turns with the bare window. With --qt-paint-delay the
+// start-ups paint after Qt's own delay, as the installed program does, instead of at once. The figures are medians and percentiles of all rounds and their ratios; absolute
 // times mean little on a shared machine. A start-up also notes the timeline's marks (Timeline.h).
 #include <QApplication>
 #include <QWidget>
@@ -89,6 +90,7 @@ struct Options {
   double textMegabytes = 0;
   bool fullDictionary = false, oneWordDictionary = false;
   bool noImage = false;  // every start builds the trie from the text, as a first start does
+  bool qtPaintDelay = false;  // the start-ups paint after Qt's own delay, as the installed program does
 };
 
 // Runs `program` (empty: this one) as a child in `folder` and returns its standard output.
@@ -202,6 +204,7 @@ int RunParent(const Options& o) {
       std::string out = RunWindow(folder, isProgram ? "fivekeys" : "bare", "keys", presses, startTime);
       ParseChildOutput(out, startTime, isProgram ? program : bare);
     }
+  if (o.qtPaintDelay) unsetenv("QT_QPA_UPDATE_IDLE_TIME");
   // Each window starts first, second and third in turn.
   const char* const windows[] = {"fivekeys", "fivekeys-no-pads", "bare"};
   Figures* figures[] = {&program, &padsOff, &bare};
@@ -230,6 +233,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--full-dictionary") o.fullDictionary = true;
     else if (a == "--one-word-dictionary") o.oneWordDictionary = true;
     else if (a == "--no-image") o.noImage = true;
+    else if (a == "--qt-paint-delay") o.qtPaintDelay = true;
   }
   return o;
 }

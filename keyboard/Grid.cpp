@@ -1,5 +1,7 @@
 #include "Grid.h"
 
+#include <algorithm>
+
 namespace {
 // The frame's border and title take this much of its outer size; the first key's corner sits inside it.
 constexpr int kFrameMarginX = 15;
@@ -62,10 +64,14 @@ int LayoutGrid::CellOf(KeyRole command) const {
   return -1;
 }
 
+int LayoutGrid::FirstOfRow(int row) const { return row * cols_; }
+
+int LayoutGrid::LastOfRow(int row) const { return std::min(FirstOfRow(row) + cols_, total_) - 1; }
+
 int LayoutGrid::Step(int cell, Arrow arrow) const {
   const int last = total_ - 1;
   int row = cell / cols_, col = cell % cols_;
-  if (cell == last && arrow == Arrow::Right) return row * cols_;
+  if (cell == last && arrow == Arrow::Right) return FirstOfRow(row);
   const int a = static_cast<int>(arrow);
   col = (col + kColumnStep[a] + cols_) % cols_;
   row = (row + kRowStep[a] + rows_) % rows_;

@@ -2,7 +2,8 @@
 // is its key string, then one switch key for every other layout, then the four command keys, filled
 // row by row from the top left; the last key stretches to the grid's right edge. The keyboard builds
 // its keys from this, and everything that needs to know the grid (the layouts file's checks, the
-// typing-cost tool, the benchmarks' bare window) reads it here rather than working it out again.
+// scanner, the typing-cost tool, the benchmarks' bare window) reads it here rather than working it out
+// again.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,16 @@ class LayoutGrid {
   int Cols() const { return cols_; }
   KeyPlace Place(int cell) const;
   int CellOf(KeyRole command) const;  // where a command key stands
+
+  // A row's first and last key, 0 <= row < Rows(): where the scanner enters a row, and the ends of the
+  // band that marks it. Every row starts in column 0; only the last row may end before the right edge.
+  //   row          | first key          | last key
+  //   -------------+--------------------+-----------------------------------------
+  //   above the    | row * Cols()       | (row + 1) * Cols() - 1
+  //   last         |                    |
+  //   the last     | row * Cols()       | the layout's last key, Total() - 1
+  int FirstOfRow(int row) const;
+  int LastOfRow(int row) const;
 
   // The cursor rule: the key (cell) one arrow leads to from the key in `cell`, 0 <= cell < Total().
   //   from                  | arrow       | to

@@ -30,6 +30,12 @@ class Group {
   AnsiString error;              // what was wrong with the layouts file; empty when nothing was
 
   void SwitchTo(int k);
+  // The shown layout, null while none is (a layouts file without one); and that layout shown again, as
+  // the editor and the word list hand the focus back (nothing while none is).
+  Mat* Shown() const { return current < 0 ? nullptr : layouts[current]; }
+  void ShowAgain() {
+    if (current >= 0) SwitchTo(current);
+  }
 };
 
 // The main window's keyboard, while it has one.

@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "Group.h"
 #include "MButton.h"
+#include "StdCtrls.h"
 
 namespace {
 // What a screen reader says for a key: its caption, unless the caption does not read aloud or does not
@@ -98,7 +99,12 @@ void Mat::Hide() {
 void Mat::EMove(TObject* Sender, WORD& Key, TShiftState Shift) {
   int k = Key - VK_LEFT;
   if (k < 0 || k >= kArrowCount) return;
-  MoveTo(grid.Step(row * cols + col, static_cast<Arrow>(k)));
+  MoveTo(grid.Step(Cursor(), static_cast<Arrow>(k)));
+}
+
+MButton* Mat::KeyAt(int cell) const {
+  const KeyPlace at = grid.Place(cell);
+  return keys[at.row][at.col];
 }
 
 void Mat::MoveTo(int cell) {
@@ -110,15 +116,32 @@ void Mat::MoveTo(int cell) {
   moving = false;
 }
 
+// ---- The scanner's row mark ----
+
+void Mat::MarkRow(int r, bool marked) {
+  TGroupBox* frame = group->frame;
+  if (!marked) {
+    ReadRow(r, false);
+    frame->SetBand(0, 0, 0, 0);
+    return;
+  }
+  const MButton* first = KeyAt(grid.FirstOfRow(r));
+  const MButton* last = KeyAt(grid.LastOfRow(r));
+  frame->SetBand(first->Left(), first->Top(), last->Left() + last->Width() - first->Left(), first->Height());
+  ReadRow(r, true);
+}
+
 void Mat::ReadRow(int r, bool asRow) {
-  MButton* first = keys[r][0];
+  const int firstCell = grid.FirstOfRow(r);
+  MButton* first = KeyAt(firstCell);
   if (!asRow) {
     AnsiString spoken = SpokenName(first, group);
     first->SetAccessibleName(spoken != first->Caption() ? spoken : AnsiString());
     return;
   }
   AnsiString reading = Ansi("Ряд ") + std::to_string(r + 1) + ":";
-  for (int c = 0; c < cols && keys[r][c]; ++c) reading += (c == 0 ? " " : ", ") + SpokenName(keys[r][c], group);
+  for (int cell = firstCell; cell <= grid.LastOfRow(r); ++cell)
+    reading += (cell == firstCell ? " " : ", ") + SpokenName(KeyAt(cell), group);
   first->SetAccessibleName(reading);
 }
 

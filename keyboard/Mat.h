@@ -54,11 +54,16 @@ class Mat : public TObject {
 
   void Show();
   void Hide();
+
+  // What the scanner asks of a layout; it reads the grid and moves the cursor through MoveTo only.
+  const LayoutGrid& Grid() const { return grid; }
+  int Cursor() const { return grid.FirstOfRow(row) + col; }  // the cursor's cell
+  int CursorRow() const { return row; }
   // Puts the cursor on `cell` and the focus with it: how an arrow moves it, and how the scanner does.
   void MoveTo(int cell);
-  // What a screen reader hears for row `r`'s first key: while the row is marked as a whole, the row
-  // ("Ряд 2: а, б, в, …"); otherwise the key itself.
-  void ReadRow(int r, bool asRow);
+  // Marks row `r` as a whole or no longer: a band on the frame from the row's first key to its last,
+  // and its first key read aloud as the row (ReadRow); unmarked, the band goes and the key is itself.
+  void MarkRow(int r, bool marked);
 
   void EExit(TObject* Sender);
   void EGoToWords(TObject* Sender);
@@ -71,6 +76,10 @@ class Mat : public TObject {
 
  private:
   TNotifyEvent ClickHandler(KeyRole role);  // the action a key of that role runs
+  MButton* KeyAt(int cell) const;
+  // What a screen reader hears for row `r`'s first key: while the row is marked as a whole, the row
+  // ("Ряд 2: а, б, в, …"); otherwise the key itself.
+  void ReadRow(int r, bool asRow);
   template <class F>
   void ForEachKey(F&& f);  // column by column, top to bottom
 };

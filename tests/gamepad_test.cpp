@@ -39,7 +39,7 @@ class GamePadTest : public ::testing::Test {
     if (joystick) SDL_JoystickClose(joystick);
     SDL_JoystickDetachVirtual(device);
   }
-  void Poll(TGamePads::Clock now, bool active = true) { pads.Poll(now, active); }
+  void Poll(TClock now, bool active = true) { pads.Poll(now, active); }
   void Button(int button, bool down) { SDL_JoystickSetVirtualButton(joystick, button, down); }
   void Axis(int axis, int value) { SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value)); }
   std::vector<Heard> Take() { return std::exchange(heard, {}); }
@@ -97,7 +97,7 @@ TEST_F(GamePadTest, TheStickNeedsARealPushAndADriftSendsNothing) {
       {32767, {{kPadLeft, false, false}, {kPadRight, true, false}}, "flicked across"},
       {0, {{kPadRight, false, false}}, "at rest"},
   };
-  TGamePads::Clock now = 0;
+  TClock now = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.why);
     Axis(SDL_CONTROLLER_AXIS_LEFTX, s.value);

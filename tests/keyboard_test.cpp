@@ -355,6 +355,30 @@ TEST(LayoutGrid, StepIsTheOneCursorRule) {
   }
 }
 
+TEST(LayoutGrid, ARowRunsFromItsFirstKeyToItsLast) {
+  struct RowCase {
+    int keys, cols, layouts, row;
+    int wantFirst, wantLast;
+    const char* why;
+  };
+  const RowCase kRows[] = {
+      {35, 11, 2, 0, 0, 10, "the shipped grid: a full row"},
+      {35, 11, 2, 2, 22, 32, "a full row below the first starts at its own column 0"},
+      {35, 11, 2, 3, 33, 39, "the last row ends at the exit key, short of the right edge"},
+      {6, 3, 1, 3, 9, 9, "the last key alone in its row is both its first and its last"},
+      {5, 3, 1, 2, 6, 8, "a last row filled to the edge ends there"},
+      {0, 4, 1, 0, 0, 3, "the four command keys make the only row"},
+      {1, 1, 1, 4, 4, 4, "one column: every key is a row of its own"},
+  };
+  for (const RowCase& c : kRows) {
+    LayoutGrid grid(c.keys, c.cols, c.layouts, 0, 10000, 10000);
+    EXPECT_EQ(grid.FirstOfRow(c.row), c.wantFirst) << c.why;
+    EXPECT_EQ(grid.LastOfRow(c.row), c.wantLast) << c.why;
+    EXPECT_EQ(grid.Place(grid.FirstOfRow(c.row)).col, 0) << c.why;
+    EXPECT_EQ(grid.Place(grid.LastOfRow(c.row)).row, c.row) << c.why;
+  }
+}
+
 TEST_F(KeyboardTest, ArrowsMoveTheCursorAndTheFocusByTheGridsRule) {
   Start();
   Mat* m = Shown();

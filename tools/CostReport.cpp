@@ -27,9 +27,9 @@ namespace {
 // A scan to the key in `cell` from the top row: down the rows, select, along the row, select; then, for
 // the word list, down its items and select. The focus is on a row's first key while the row is marked.
 void ScanTo(const LayoutGraph& layout, const Action& a, const std::function<void(const Press&)>& press) {
-  const int rowStart = a.cell - layout.keys[a.cell].col;
+  const int rowStart = layout.rowFirst[layout.keys[a.cell].row];
   const int rows = layout.scanRow[a.cell], keys = layout.scanKey[a.cell];
-  for (int r = 0; r < rows; ++r) press(Press{a.layout, r * layout.cols, kScanNext});  // rows follow each other
+  for (int r = 0; r < rows; ++r) press(Press{a.layout, layout.rowFirst[r], kScanNext});  // rows follow each other
   press(Press{a.layout, rowStart, kScanSelect});
   for (int k = 0; k < keys; ++k) press(Press{a.layout, rowStart + k, kScanNext});
   press(Press{a.layout, a.cell, kScanSelect});

@@ -38,6 +38,7 @@ LayoutGraph ReadLayout(const Mat& mat, const std::string& name, int layoutCount)
       if (info.role == KeyRole::Words) g.wordsKey = cell;
       g.keys.push_back(info);
     }
+  for (int r = 0; r < mat.rows; ++r) g.rowFirst.push_back(static_cast<std::int16_t>(mat.grid.FirstOfRow(r)));
   g.step.resize(g.keys.size());
   g.wraps.resize(g.keys.size());
   for (int cell = 0; cell < g.Cells(); ++cell)
@@ -88,8 +89,7 @@ void LayoutGraph::ComputeScanSteps() {
       cell = step[cell][right];
     }
     if (wraps[rowStart][down] || step[rowStart][down] == rowStart) break;
-    const int next = step[rowStart][down];
-    rowStart = next - next % cols;  // the scanner enters a row at its first key
+    rowStart = rowFirst[keys[step[rowStart][down]].row];  // the scanner enters a row at its first key
   }
 }
 

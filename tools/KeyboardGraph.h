@@ -31,6 +31,7 @@ struct LayoutGraph {
   std::vector<std::array<bool, kArrowCount>> wraps;         // by Arrow: whether that step goes round the grid
   std::vector<std::uint16_t> dist;                      // [from * keys.size() + to]: fewest arrow presses
   std::vector<std::int8_t> firstArrow;                  // the first arrow of one shortest way; -1 on the spot
+  std::vector<std::int16_t> rowFirst;                   // by row: the row's first key (LayoutGrid::FirstOfRow)
   std::vector<std::uint8_t> scanRow, scanKey;           // by cell: a scan's nexts down the rows to its row, then
                                                         // along that row to it, from the top row
   std::array<std::vector<std::int16_t>, 256> charKeys;  // the cells that type each byte
@@ -41,8 +42,8 @@ struct LayoutGraph {
   int Dist(int from, int to) const { return dist[from * keys.size() + to]; }
   // Fills dist and firstArrow from step.
   void ComputeDistances();
-  // Fills scanRow and scanKey from step and wraps, as the scanner walks: Down from a row's first key to
-  // the next row until the step wraps to the top, Right along a row until it wraps to the row's start.
+  // Fills scanRow and scanKey from step, wraps and rowFirst, as the scanner walks: Down from a row's first
+  // key to the next row until the step wraps to the top, Right along a row until it wraps to the row's start.
   void ComputeScanSteps();
 };
 

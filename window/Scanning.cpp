@@ -3,7 +3,6 @@
 #include "CurrentWord.h"
 #include "Forms.h"
 #include "Group.h"
-#include "MButton.h"
 #include "Mat.h"
 
 TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words)
@@ -11,7 +10,7 @@ TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* wo
 
 TWindowScan::~TWindowScan() { Unmark(); }
 
-Mat* TWindowScan::Shown() const { return keyboard_->layouts[keyboard_->current]; }
+Mat& TWindowScan::Shown() const { return *keyboard_->Shown(); }
 
 void TWindowScan::Tap(unsigned short key) {
   form_->KeyDown(key, TShiftState{}, false);
@@ -26,24 +25,28 @@ TScanSurface::Place TWindowScan::Where() const {
 
 // ---- The keyboard, by the grid's cursor rule ----
 
-void TWindowScan::TopRow() { Shown()->MoveTo(0); }
+void TWindowScan::TopRow() { Shown().MoveTo(Shown().Grid().FirstOfRow(0)); }
 
 bool TWindowScan::NextRow() {
-  Mat* mat = Shown();
-  const int cell = mat->row * mat->cols;
-  const int next = mat->grid.Step(cell, Arrow::Down);
-  mat->MoveTo(next);
-  return next != cell && !mat->grid.Wraps(cell, Arrow::Down);
+  Mat& mat = Shown();
+  const LayoutGrid& grid = mat.Grid();
+  const int cell = grid.FirstOfRow(mat.CursorRow());
+  const int next = grid.Step(cell, Arrow::Down);
+  mat.MoveTo(next);
+  return next != cell && !grid.Wraps(cell, Arrow::Down);
 }
 
-void TWindowScan::RowStart() { Shown()->MoveTo(Shown()->row * Shown()->cols); }
+void TWindowScan::RowStart() {
+  Mat& mat = Shown();
+  mat.MoveTo(mat.Grid().FirstOfRow(mat.CursorRow()));
+}
 
 bool TWindowScan::NextKey() {
-  Mat* mat = Shown();
-  const int cell = mat->row * mat->cols + mat->col;
-  const int next = mat->grid.Step(cell, Arrow::Right);
-  if (next == cell || mat->grid.Wraps(cell, Arrow::Right)) return false;
-  mat->MoveTo(next);
+  Mat& mat = Shown();
+  const int cell = mat.Cursor();
+  const int next = mat.Grid().Step(cell, Arrow::Right);
+  if (next == cell || mat.Grid().Wraps(cell, Arrow::Right)) return false;
+  mat.MoveTo(next);
   return true;
 }
 
@@ -55,7 +58,7 @@ bool TWindowScan::NextWord() {
   return true;
 }
 
-void TWindowScan::LeaveWords() { keyboard_->SwitchTo(keyboard_->current); }
+void TWindowScan::LeaveWords() { keyboard_->ShowAgain(); }
 
 bool TWindowScan::NextCaret() {
   if (text_->SelStart() + text_->SelLength() >= static_cast<int>(text_->Text().size())) {
@@ -72,23 +75,15 @@ void TWindowScan::Select() { Tap(VK_RETURN); }
 // ---- The marks ----
 
 void TWindowScan::Unmark() {
-  if (marked_) marked_->ReadRow(markedRow_, false);
+  if (marked_) marked_->MarkRow(markedRow_, false);
   marked_ = nullptr;
-  keyboard_->frame->SetBand(0, 0, 0, 0);
 }
 
 void TWindowScan::Show(Mark mark) {
   Unmark();
   if (mark != Mark::Row) return;
-  Mat* mat = Shown();
-  const int r = mat->row;
-  MButton* first = mat->keys[r][0];
-  MButton* last = first;
-  for (MButton* key : mat->keys[r])
-    if (key) last = key;
-  keyboard_->frame->SetBand(first->Left(), first->Top(), last->Left() + last->Width() - first->Left(),
-                            first->Height());
-  mat->ReadRow(r, true);
-  marked_ = mat;
-  markedRow_ = r;
+  Mat& mat = Shown();
+  markedRow_ = mat.CursorRow();
+  mat.MarkRow(markedRow_, true);
+  marked_ = &mat;
 }

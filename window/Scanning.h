@@ -29,7 +29,7 @@ class TWindowScan : public TScanSurface {
   void Show(Mark mark) override;
 
  private:
-  Mat* Shown() const;
+  Mat& Shown() const;  // the window scans only a keyboard with a layout
   void Tap(unsigned short key);  // a press and a release of one of the five keys, at the form's door
   void Unmark();
 

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "Ansi.h"
@@ -102,6 +103,33 @@ void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat)
 }
 
 namespace {
+
+// Actions posted to the loop below the window's repaint, which Qt posts at low priority: a zero timer
+// or a queued call would run before it, and with it before the window's next frame.
+class TAfterRepaint : public QObject {
+ public:
+  void Post(std::function<void()> action) {
+    QCoreApplication::postEvent(this, new TAction(std::move(action)), Qt::LowEventPriority - 1);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != ActionType()) return QObject::event(e);
+    static_cast<TAction*>(e)->action();
+    return true;
+  }
+
+ private:
+  static QEvent::Type ActionType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  struct TAction : QEvent {
+    // Named in full: inside a QEvent, `Type` is QEvent's own enum.
+    explicit TAction(std::function<void()> action) : QEvent(TAfterRepaint::ActionType()), action(std::move(action)) {}
+    std::function<void()> action;
+  };
+};
 
 class TInputFilter : public QObject {
  public:
@@ -233,17 +261,19 @@ struct TQtPlatform::Impl {
     UseDetectableAutoRepeat();
     QAccessible::installFactory(KeyAccessibleFactory);
     SetBackend(&backend);
+    // Game pads start once the window's first frame is drawn, on a thread of their own: SDL's start takes
+    // tens of milliseconds of the clock, which neither the first frame nor the first key should wait
+    // for; their devices are looked for while the user already sees the keyboard, and a pad's presses
+    // reach no inactive window anyway.
+    if (gamePads) AfterFirstFrameWhen(StartedAndActive, [this] { StartGamePadsAside(); });
     // The icon's seven images cost a few milliseconds to decode and Qt hands them all to the X server
     // as the window is mapped: they come once the window stands drawn and active (its start-up done),
     // for the taskbar a moment later; or after a second, for a window the desktop never activates.
-    AtFirstSleepWhen(StartedAndActive, [this] { SetIcon(); });
+    AfterFirstFrameWhen(StartedAndActive, [this] { SetIcon(); });
     QTimer::singleShot(kIconAtTheLatest, &app, [this] { SetIcon(); });
-    // Game pads start after the window is up: their devices are looked for while the user already sees
-    // the keyboard, not before (SDL's start takes tens of milliseconds of the clock); a pad's presses
-    // reach no inactive window anyway.
-    if (gamePads) AtFirstSleepWhen(StartedAndActive, [this] { StartGamePadsNow(); });
   }
   ~Impl() {
+    if (padStart.joinable()) padStart.join();  // a start still under way uses the pads
     pads.reset();
     Application->DestroyForms();
     SetBackend(nullptr);
@@ -256,18 +286,21 @@ struct TQtPlatform::Impl {
   TQtBackend backend;
   TFocusAnnouncer announcer;  // before any widget exists, so that no event of ours reaches the bridge unfiltered
 
-  // Runs `action` from the loop, once, after its first sleep with `ready()` true: the window's first run
-  // of the loop comes before it is shown, active and filled.
-  void AtFirstSleepWhen(std::function<bool()> ready, std::function<void()> action) {
+  // Runs `action` from the loop, once, after the first frame drawn with `ready()` true: at the loop's
+  // first sleep with it true the window's repaint is still to come (Qt posts it at low priority), so the
+  // action is posted below it. The window's first run of the loop comes before it is shown, active and
+  // filled.
+  void AfterFirstFrameWhen(std::function<bool()> ready, std::function<void()> action) {
     auto* dispatcher = QAbstractEventDispatcher::instance();
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &app,
-                                   [connection, ready = std::move(ready), action = std::move(action)] {
+                                   [this, connection, ready = std::move(ready), action = std::move(action)] {
                                      if (!ready()) return;
                                      QObject::disconnect(*connection);
-                                     QTimer::singleShot(0, qApp, action);
+                                     afterRepaint.Post(action);
                                    });
   }
+  TAfterRepaint afterRepaint;
   // A window of ours is active and on screen, and the main window has had its first activation (its
   // start-up).
   static bool StartedAndActive() {
@@ -283,13 +316,21 @@ struct TQtPlatform::Impl {
   }
   bool iconSet = false;
   static constexpr int kIconAtTheLatest = 1000;  // ms
-  void StartGamePadsNow() {
-    TimelineMark("game pads starting");
+  // SDL starts on the pads' thread; what it reads is read and sent to the door on the loop's, since the
+  // door is not thread-safe.
+  void StartGamePadsAside() {
     pads = std::make_unique<TGamePads>([](int key, bool down, bool autoRepeat) {
       KeyEvent(key, VK_UNKNOWN, TShiftState{}, down, autoRepeat);
     });
-    bool started = pads->Start();
-    TimelineMark(kPadsStartedMark);
+    padStart = std::thread([this] {
+      TimelineMark("game pads starting");
+      const bool started = pads->Start();
+      TimelineMark(kPadsStartedMark);
+      QMetaObject::invokeMethod(&app, [this, started] { GamePadsStarted(started); }, Qt::QueuedConnection);
+    });
+  }
+  void GamePadsStarted(bool started) {
+    if (padStart.joinable()) padStart.join();
     if (!started) {
       pads.reset();
       return;
@@ -306,6 +347,7 @@ struct TQtPlatform::Impl {
   static constexpr int kPadPollEvery = 10;
   static constexpr int kPadLookEvery = 250;
   std::unique_ptr<TGamePads> pads;
+  std::thread padStart;  // while SDL starts
   QTimer padTimer;
 };
 

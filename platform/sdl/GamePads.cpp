@@ -9,6 +9,7 @@
 #include <vector>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "InputDoor.h"
 
@@ -89,7 +90,11 @@ constexpr int kPlainButtons[] = {kPadSouth, kPadEast, kPadWest, kPadNorth, kPadB
 bool IsDirection(int key) { return key >= kPadUp && key <= kPadRight; }
 }  // namespace
 
+// What the pads hold and what the door was told, and the steps of one poll over them.
 struct TGamePads::State {
+  explicit State(Sink sink) : sink(std::move(sink)) {}
+
+  Sink sink;
   const SdlLibrary* sdl = nullptr;  // while started
   bool started = false;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
@@ -99,11 +104,140 @@ struct TGamePads::State {
   // when its last goes, since the D-pad and the stick both hold the directions.
   std::map<std::pair<SDL_JoystickID, int>, int> holders;  // (device, source) → pad key held, 0 for none
   std::unordered_map<int, int> held;                      // pad key → how many hold it
-  std::unordered_map<int, Clock> nextRepeat;              // held directions → when they repeat
+  std::unordered_map<int, TClock> nextRepeat;             // held directions → when they repeat
   std::unordered_set<int> told;                           // pad keys whose press the door heard
+  // The poll under way: its time, and whether the window takes what the pads do.
+  TClock now = 0;
+  bool active = false;
+
+  void Read(const SDL_Event& e);
+  // Devices come and go.
+  void Open(const SDL_Event& e);
+  void Close(SDL_JoystickID id);
+  // What a device's buttons, hat and sticks hold.
+  void Button(SDL_JoystickID device, int key, bool down);
+  void Hat(SDL_JoystickID device, int value);
+  void Stick(SDL_JoystickID device, int axis, int value);
+  // What the door hears: presses and releases as holders come and go, repeats of held directions.
+  void Hold(SDL_JoystickID device, int source, int key);
+  void Repeat();
+  void LetGo();
 };
 
-TGamePads::TGamePads(Sink sink) : state_(std::make_unique<State>()), sink_(std::move(sink)) {}
+// One event of SDL's, to the step that reads it.
+void TGamePads::State::Read(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_JOYDEVICEADDED: Open(e); break;
+    case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); break;
+    case SDL_JOYDEVICEREMOVED: Close(e.jdevice.which); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      Button(e.cbutton.which, PadKeyOfButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, e.caxis.value);
+      break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+      if (joysticks.count(e.jbutton.which) && e.jbutton.button < std::size(kPlainButtons))
+        Button(e.jbutton.which, kPlainButtons[e.jbutton.button], e.type == SDL_JOYBUTTONDOWN);
+      break;
+    case SDL_JOYHATMOTION:
+      if (joysticks.count(e.jhat.which) && e.jhat.hat == 0) Hat(e.jhat.which, e.jhat.value);
+      break;
+    case SDL_JOYAXISMOTION:
+      if (joysticks.count(e.jaxis.which) && e.jaxis.axis < 2) Stick(e.jaxis.which, e.jaxis.axis, e.jaxis.value);
+      break;
+    default: break;
+  }
+}
+
+// A game controller SDL knows is opened as one; any other joystick as a plain joystick. SDL announces a
+// known controller twice, as a controller and as a joystick: the joystick's announcement is passed over.
+void TGamePads::State::Open(const SDL_Event& e) {
+  if (e.type == SDL_CONTROLLERDEVICEADDED) {
+    if (SDL_GameController* c = sdl->GameControllerOpen(e.cdevice.which))
+      controllers[sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(c))] = c;
+  } else if (!sdl->IsGameController(e.jdevice.which)) {
+    if (SDL_Joystick* j = sdl->JoystickOpen(e.jdevice.which)) joysticks[sdl->JoystickInstanceID(j)] = j;
+  }
+}
+
+// Nothing a device held stays down once it is gone.
+void TGamePads::State::Close(SDL_JoystickID id) {
+  std::vector<int> sources;
+  for (const auto& [where, key] : holders)
+    if (where.first == id) sources.push_back(where.second);
+  for (int source : sources) Hold(id, source, 0);
+  std::erase_if(holders, [&](const auto& h) { return h.first.first == id; });
+  if (auto c = controllers.find(id); c != controllers.end()) {
+    sdl->GameControllerClose(c->second);
+    controllers.erase(c);
+  }
+  if (auto j = joysticks.find(id); j != joysticks.end()) {
+    sdl->JoystickClose(j->second);
+    joysticks.erase(j);
+  }
+}
+
+void TGamePads::State::Button(SDL_JoystickID device, int key, bool down) {
+  if (key) Hold(device, key, down ? key : 0);
+}
+
+void TGamePads::State::Hat(SDL_JoystickID device, int value) {
+  Button(device, kPadUp, value & SDL_HAT_UP);
+  Button(device, kPadDown, value & SDL_HAT_DOWN);
+  Button(device, kPadLeft, value & SDL_HAT_LEFT);
+  Button(device, kPadRight, value & SDL_HAT_RIGHT);
+}
+
+// Every stick, a controller's or a plain joystick's, through the one dead zone: pressed past kPressAt,
+// let go only inside kDeadZone, so that a stick resting near the edge does not chatter.
+void TGamePads::State::Stick(SDL_JoystickID device, int axis, int value) {
+  const int source = -1 - axis;
+  const int minus = axis == 0 ? kPadLeft : kPadUp;
+  const int plus = axis == 0 ? kPadRight : kPadDown;
+  const int current = holders[{device, source}];
+  int want = 0;
+  if (value <= -kPressAt || (current == minus && value < -kDeadZone)) want = minus;
+  if (value >= kPressAt || (current == plus && value > kDeadZone)) want = plus;
+  Hold(device, source, want);
+}
+
+// Sets what one source holds; tells the door when a pad key goes down or up. While the window is away
+// what is held is still counted, in step with the devices, but the door is told nothing.
+void TGamePads::State::Hold(SDL_JoystickID device, int source, int key) {
+  int& was = holders[{device, source}];
+  if (was == key) return;
+  if (was && --held[was] == 0) {
+    held.erase(was);
+    nextRepeat.erase(was);
+    if (told.erase(was) && active) sink(was, false, false);
+  }
+  was = key;
+  if (key && ++held[key] == 1 && active) {
+    if (IsDirection(key)) nextRepeat[key] = now + kRepeatDelay;
+    told.insert(key);
+    sink(key, true, false);
+  }
+}
+
+void TGamePads::State::Repeat() {
+  for (auto& [key, when] : nextRepeat)
+    if (when <= now) {
+      sink(key, true, true);
+      when = std::max(when + kRepeatEvery, now + 1);  // a late poll repeats once, not in a burst
+    }
+}
+
+void TGamePads::State::LetGo() {
+  told.clear();        // the door forgets what it held when the window goes; so do we
+  nextRepeat.clear();  // what is held while the window is away repeats no more when it comes back
+}
+
+TGamePads::TGamePads(Sink sink) : state_(std::make_unique<State>(std::move(sink))) {}
 
 TGamePads::~TGamePads() {
   if (!state_->started) return;
@@ -126,111 +260,15 @@ bool TGamePads::Start() {
 
 bool TGamePads::HasDevices() const { return !state_->controllers.empty() || !state_->joysticks.empty(); }
 
-void TGamePads::Poll(Clock now, bool active) {
-  if (!state_->started) return;
+void TGamePads::Poll(TClock now, bool active) {
   State& s = *state_;
-  const SdlLibrary& sdl = *s.sdl;
-  // Sets what one source holds; tells the door when a pad key goes down or up.
-  auto hold = [&](SDL_JoystickID device, int source, int key) {
-    int& was = s.holders[{device, source}];
-    if (was == key) return;
-    if (was) {
-      if (--s.held[was] == 0) {
-        s.held.erase(was);
-        s.nextRepeat.erase(was);
-        if (s.told.erase(was) && active) sink_(was, false, false);
-      }
-    }
-    was = key;
-    if (key && ++s.held[key] == 1) {
-      if (active) {
-        if (IsDirection(key)) s.nextRepeat[key] = now + kRepeatDelay;
-        s.told.insert(key);
-        sink_(key, true, false);
-      }
-    }
-  };
-  auto button = [&](SDL_JoystickID device, int key, bool down) {
-    if (key) hold(device, key, down ? key : 0);
-  };
-  auto stick = [&](SDL_JoystickID device, int axis, int value) {
-    int source = -1 - axis;
-    int minus = axis == 0 ? kPadLeft : kPadUp;
-    int plus = axis == 0 ? kPadRight : kPadDown;
-    int current = s.holders[{device, source}];
-    // Pressed past kPressAt, let go only inside kDeadZone: a stick resting near the edge does not chatter.
-    int want = 0;
-    if (value <= -kPressAt || (current == minus && value < -kDeadZone)) want = minus;
-    if (value >= kPressAt || (current == plus && value > kDeadZone)) want = plus;
-    hold(device, source, want);
-  };
-  auto forgetDevice = [&](SDL_JoystickID id) {
-    std::vector<int> sources;
-    for (const auto& [where, key] : s.holders)
-      if (where.first == id) sources.push_back(where.second);
-    for (int source : sources) hold(id, source, 0);
-    std::erase_if(s.holders, [&](const auto& h) { return h.first.first == id; });
-  };
+  if (!s.started) return;
+  s.now = now;
+  s.active = active;
   SDL_Event e;
-  while (sdl.PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = sdl.GameControllerOpen(e.cdevice.which))
-          s.controllers[sdl.JoystickInstanceID(sdl.GameControllerGetJoystick(c))] = c;
-        break;
-      case SDL_JOYDEVICEADDED:
-        if (!sdl.IsGameController(e.jdevice.which))
-          if (SDL_Joystick* j = sdl.JoystickOpen(e.jdevice.which)) s.joysticks[sdl.JoystickInstanceID(j)] = j;
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-      case SDL_JOYDEVICEREMOVED: {
-        SDL_JoystickID id = e.type == SDL_JOYDEVICEREMOVED ? e.jdevice.which : e.cdevice.which;
-        forgetDevice(id);  // nothing it held stays down once it is gone
-        if (auto c = s.controllers.find(id); c != s.controllers.end()) {
-          sdl.GameControllerClose(c->second);
-          s.controllers.erase(c);
-        }
-        if (auto j = s.joysticks.find(id); j != s.joysticks.end()) {
-          sdl.JoystickClose(j->second);
-          s.joysticks.erase(j);
-        }
-        break;
-      }
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        button(e.cbutton.which, PadKeyOfButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-          stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, e.caxis.value);
-        break;
-      case SDL_JOYBUTTONDOWN:
-      case SDL_JOYBUTTONUP:
-        if (s.joysticks.count(e.jbutton.which) && e.jbutton.button < std::size(kPlainButtons))
-          button(e.jbutton.which, kPlainButtons[e.jbutton.button], e.type == SDL_JOYBUTTONDOWN);
-        break;
-      case SDL_JOYHATMOTION:
-        if (s.joysticks.count(e.jhat.which) && e.jhat.hat == 0) {
-          button(e.jhat.which, kPadUp, e.jhat.value & SDL_HAT_UP);
-          button(e.jhat.which, kPadDown, e.jhat.value & SDL_HAT_DOWN);
-          button(e.jhat.which, kPadLeft, e.jhat.value & SDL_HAT_LEFT);
-          button(e.jhat.which, kPadRight, e.jhat.value & SDL_HAT_RIGHT);
-        }
-        break;
-      case SDL_JOYAXISMOTION:
-        if (s.joysticks.count(e.jaxis.which) && e.jaxis.axis < 2) stick(e.jaxis.which, e.jaxis.axis, e.jaxis.value);
-        break;
-      default: break;
-    }
-  }
-  if (!active) {
-    s.told.clear();  // the door forgets what it held when the window goes; so do we
-    s.nextRepeat.clear();  // what is held while the window is away repeats no more when it comes back
-    return;
-  }
-  for (auto& [key, when] : s.nextRepeat)
-    if (when <= now) {
-      sink_(key, true, true);
-      when = std::max(when + kRepeatEvery, now + 1);  // a late poll repeats once, not in a burst
-    }
+  while (s.sdl->PollEvent(&e)) s.Read(e);
+  if (active)
+    s.Repeat();
+  else
+    s.LetGo();
 }

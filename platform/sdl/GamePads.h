@@ -13,20 +13,20 @@
 //   a device plugged in / pulled out   | nothing: it works at once / what it held is let go
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "Timer.h"
+
 class TGamePads {
  public:
-  using Clock = std::int64_t;  // milliseconds
   // A key event for the door: the pad key, pressed or released, an auto-repeat or not.
   using Sink = std::function<void(int key, bool down, bool autoRepeat)>;
 
   static constexpr int kDeadZone = 8000;    // of 32767: a resting or drifting stick
   static constexpr int kPressAt = 16000;    // a stick pushed this far is a direction pressed
-  static constexpr Clock kRepeatDelay = 500;  // ms before a held direction repeats
-  static constexpr Clock kRepeatEvery = 40;   // ms between its repeats
+  static constexpr TClock kRepeatDelay = 500;  // ms before a held direction repeats
+  static constexpr TClock kRepeatEvery = 40;   // ms between its repeats
 
   explicit TGamePads(Sink sink);
   ~TGamePads();
@@ -37,12 +37,11 @@ class TGamePads {
   bool Start();
   // Reads what the devices did since the last call. Only an active window takes it: while `active` is
   // false, presses are dropped and whatever was held is let go without a word.
-  void Poll(Clock now, bool active);
+  void Poll(TClock now, bool active);
   // Whether a device is plugged in: without one, Poll is only looking for one.
   bool HasDevices() const;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
-  Sink sink_;
 };
