@@ -4,19 +4,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 #include "Ansi.h"
 #include "AtomicFile.h"
+#include "RegularFile.h"
 #include "SaveThread.h"
 #include "UserFolders.h"
 
 TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
   TextFormat format{encoding, false};
-  std::ifstream in(path, std::ios::binary);
+  // Only a regular file is looked into: a pipe in its place would hold the start-up for ever.
+  TFileRefusal refusal;
+  int fd = OpenRegularFile(path, kDataFileLimit, refusal);
+  if (fd < 0) return format;
   char buffer[65536];
-  in.read(buffer, sizeof buffer);
-  std::string head(buffer, static_cast<std::size_t>(in.gcount()));
+  ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  std::string head(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
   std::size_t lf = head.find('\n');
   format.crlf = lf != std::string::npos && lf > 0 && head[lf - 1] == '\r';
   return format;
