@@ -61,7 +61,7 @@ class ScanTest : public ProgramTest {
     return (w->accessibleName().isEmpty() ? w->text() : w->accessibleName()).toStdString();
   }
 
-  TInputDoor::Clock now = 100000;
+  TClock now = 100000;
 };
 
 TEST_F(ScanTest, TwoSwitchesTypeLettersPickAWordAndVisitTheText) {
@@ -130,7 +130,7 @@ TEST_F(ScanTest, AWrongRowCostsOneRoundAndTheRowsWrap) {
 
 TEST_F(ScanTest, OneSwitchStepsOnTheClockAndRestsAfterItsRounds) {
   StartScanning(TScanSettings::Mode::One);
-  const TInputDoor::Clock start = now;
+  const TClock start = now;
   EXPECT_EQ(door().NextDeadline(), start + 1500) << "the first step waits one and a half steps";
   door().Tick(start + 1499);
   EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
@@ -148,7 +148,7 @@ TEST_F(ScanTest, OneSwitchStepsOnTheClockAndRestsAfterItsRounds) {
   EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
 
   // Two rounds of the four rows without a press: the mark rests on the top row.
-  TInputDoor::Clock t = now + 1500;
+  TClock t = now + 1500;
   for (int step = 0; step < 2 * Shown()->rows; ++step, t += 1000) door().Tick(t);
   EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
   EXPECT_EQ(door().NextDeadline(), std::nullopt) << "resting: no clock";
