@@ -168,6 +168,33 @@ TEST_F(ScanTest, OneSwitchStepsOnTheClockAndRestsAfterItsRounds) {
   EXPECT_EQ(Text(), "л");
 }
 
+// The exit key picked by one switch ends the window as Enter on it does: no error box (the scan does not
+// take up the hidden keys again), and after it the door lets nothing in and nothing of the scan runs.
+TEST_F(ScanTest, OneSwitchOnTheExitKeyClosesTheWindowAndTheScanStops) {
+  StartScanning(TScanSettings::Mode::One);
+  MButton* exitKey = Shown()->lastKey;
+  TClock t = now;
+  auto stepUntil = [&](auto marked) {
+    for (int step = 0; step < 20 && !marked(); ++step) door().Tick(t = *door().NextDeadline());
+  };
+  stepUntil([&] { return FocusedKey() == KeyAt(Shown()->rows - 1, 0); });
+  now = t;
+  Select();  // the bottom row
+  t = now;
+  stepUntil([&] { return FocusedKey() == exitKey; });
+  ASSERT_EQ(FocusedKey(), exitKey);
+  now = t;
+  Select();
+  EXPECT_FALSE(Form1->Visible()) << "the window closed";
+  EXPECT_EQ(ShownErrors(), std::vector<std::string>{});
+  EXPECT_EQ(door().NextDeadline(), std::nullopt) << "nothing waits";
+  EXPECT_EQ(door().Timer()->When(), std::nullopt) << "the door's timer is stopped";
+  door().Tick(now + 60000);
+  Select();
+  EXPECT_EQ(FocusedKey(), exitKey) << "no step after the window closed";
+  EXPECT_EQ(ShownErrors(), std::vector<std::string>{});
+}
+
 // The five keys keep working: a helper's arrows move the cursor and scanning goes on from there; the
 // switch takes Return from Enter while scanning.
 TEST_F(ScanTest, AHelpersArrowsAreFollowed) {
