@@ -1,4 +1,5 @@
-// The component library's promises, driven through the same door the Qt input filter uses.
+// The component library's promises, driven through the same calls the Qt input filter makes; the input
+// door's timer and guard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -392,6 +393,22 @@ TEST_F(PlatformTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   form->Buttons[2]->SetFocus();
   Press(VK_RETURN);
   EXPECT_TRUE(Logged("click Три")) << "input still works after an error";
+}
+
+// Guards nest (the door's around a scan step, the form's around the key the step taps): what an inner one
+// catches waits until the outermost is left, and the outer action goes on meanwhile.
+TEST_F(PlatformTest, ANestedGuardShowsWhatItCaughtOnceTheOutermostIsLeft) {
+  Application->Title = "fivekeys";
+  std::vector<std::string> shownInside;
+  bool wentOn = false;
+  form->Guard([&] {
+    form->Guard([] { throw Exception("inner"); });
+    shownInside = ShownErrors();
+    wentOn = true;
+  });
+  EXPECT_TRUE(wentOn) << "the outer action goes on after the inner error";
+  EXPECT_EQ(shownInside, std::vector<std::string>{}) << "no box while input is still handled";
+  EXPECT_EQ(ShownErrors(), std::vector<std::string>{"fivekeys: inner"});
 }
 
 // ---- The input door: its timer and its guard ----

@@ -128,6 +128,14 @@ class TInputFilter : public QObject {
   }
 };
 
+// A timer's event is the program's, as a key is: it runs inside the main form's guard.
+void Fire(TTimer* timer) {
+  if (TForm* form = Application->MainForm())
+    form->Guard([timer] { timer->Fire(); });
+  else
+    timer->Fire();
+}
+
 class TQtBackend : public TBackend {
  public:
   std::unique_ptr<TPeer> CreatePeer(TControl* control, TControlKind kind) override {
@@ -144,7 +152,7 @@ class TQtBackend : public TBackend {
       qt = new QTimer(qApp);
       qt->setSingleShot(true);
       qt->setTimerType(Qt::PreciseTimer);
-      QObject::connect(qt, &QTimer::timeout, [timer] { timer->Fire(); });
+      QObject::connect(qt, &QTimer::timeout, [timer] { Fire(timer); });
     }
     if (std::optional<TClock> when = timer->When())
       qt->start(static_cast<int>(std::clamp<TClock>(*when - Now(), 0, 1 << 30)));

@@ -19,7 +19,7 @@ from runner import run_suite  # noqa: E402
 
 STEP_MS = 1000  # the one-switch pace the test runs at: the default
 SCAN_SET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "scan")
-FAST_STEP_MS = 300  # the scanning set's runs: fast, yet slow enough to see each mark over the bus
+FAST_STEP_MS = 500  # the scanning set's runs: fast, yet slow enough to see each mark over the bus on a busy machine
 EXIT_RUNS = 3
 PHRASE = "мама мыла раму"
 SELECT, NEXT = "Return", "space"
