@@ -14,7 +14,7 @@ bool TScanner::IsNext(int key) const {
          std::find(settings_.next.begin(), settings_.next.end(), key) != settings_.next.end();
 }
 
-bool TScanner::Press(int key, bool autoRepeat, Clock now) {
+bool TScanner::Press(int key, bool autoRepeat, TClock now) {
   if (!IsSelect(key) && !IsNext(key)) return false;
   if (autoRepeat) return true;  // a held switch picks once
   if (state_ == State::Starting || state_ == State::Resting) {
@@ -30,16 +30,16 @@ bool TScanner::Press(int key, bool autoRepeat, Clock now) {
   return true;
 }
 
-bool TScanner::Release(int key, Clock) { return IsSelect(key) || IsNext(key); }
+bool TScanner::Release(int key, TClock) { return IsSelect(key) || IsNext(key); }
 
-void TScanner::Passed(Clock now) {
+void TScanner::Passed(TClock now) {
   // One of the five keys moved the focus, or typed: go on from where it is.
   if (state_ == State::Starting) return;
   Follow(false);
   Wait(now, settings_.first);
 }
 
-void TScanner::Tick(Clock now) {
+void TScanner::Tick(TClock now) {
   if (state_ == State::Starting) {
     Follow(true);
     Wait(now, settings_.first);
@@ -48,18 +48,18 @@ void TScanner::Tick(Clock now) {
   if (due_ && now >= *due_) Next(now);
 }
 
-std::optional<TScanner::Clock> TScanner::NextDeadline() const {
-  if (state_ == State::Starting) return Clock{0};  // at once: the first mark shows as soon as the door ticks
+std::optional<TClock> TScanner::NextDeadline() const {
+  if (state_ == State::Starting) return TClock{0};  // at once: the first mark shows as soon as the door ticks
   return due_;
 }
 
-void TScanner::Wait(Clock now, int ms) {
+void TScanner::Wait(TClock now, int ms) {
   rounds_ = 0;
   due_.reset();
   if (settings_.mode == TScanSettings::Mode::One) due_ = now + ms;
 }
 
-void TScanner::Next(Clock now) {
+void TScanner::Next(TClock now) {
   switch (state_) {
     case State::Rows:
       if (!surface_.NextRow()) ++rounds_;
@@ -95,13 +95,18 @@ void TScanner::Next(Clock now) {
   due_ = now + settings_.step;
 }
 
-void TScanner::Select(Clock now) {
+void TScanner::Select(TClock now) {
   if (state_ == State::Rows) {
     surface_.RowStart();
     state_ = State::Keys;
     surface_.Show(TScanSurface::Mark::Key);
   } else {
     surface_.Select();
+    if (surface_.Closed()) {  // the exit key: the window and its keys are gone from the screen
+      state_ = State::Resting;
+      due_.reset();
+      return;
+    }
     Follow(true);
   }
   Wait(now, settings_.first);

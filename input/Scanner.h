@@ -40,6 +40,7 @@ class TScanSurface {
   virtual void LeaveWords() = 0;  // back to the keyboard, nothing typed
   virtual bool NextCaret() = 0;   // false when the caret went from the end to the start
   virtual void Select() = 0;      // Enter on what has the focus
+  virtual bool Closed() const = 0;  // the window has closed (Enter on the exit key): nothing is left to scan
   virtual void Show(Mark mark) = 0;
 };
 
@@ -57,24 +58,24 @@ class TScanner : public TKeyTaker {
   TScanner(const TScanSettings& settings, TScanSurface& surface);
   State Now() const { return state_; }
 
-  bool Press(int key, bool autoRepeat, Clock now) override;
-  bool Release(int key, Clock now) override;
-  void Passed(Clock now) override;
-  void Tick(Clock now) override;
-  std::optional<Clock> NextDeadline() const override;
+  bool Press(int key, bool autoRepeat, TClock now) override;
+  bool Release(int key, TClock now) override;
+  void Passed(TClock now) override;
+  void Tick(TClock now) override;
+  std::optional<TClock> NextDeadline() const override;
 
  private:
   bool IsSelect(int key) const;
   bool IsNext(int key) const;
-  void Next(Clock now);
-  void Select(Clock now);
+  void Next(TClock now);
+  void Select(TClock now);
   void Follow(bool top);  // takes up the scan where the focus is: the top row, or the focused key
   void Rest();
-  void Wait(Clock now, int ms);
+  void Wait(TClock now, int ms);
 
   TScanSettings settings_;
   TScanSurface& surface_;
   State state_ = State::Starting;
-  std::optional<Clock> due_;  // the clock's next step (one switch)
+  std::optional<TClock> due_;  // the clock's next step (one switch)
   int rounds_ = 0;            // rounds since the last press
 };

@@ -77,7 +77,7 @@ class TControl : public TObject {
   TKeyEvent OnKeyUp;
   TNotifyEvent OnClick;
 
-  // Raise the events; the form's door and the controls' own handling call these.
+  // Raise the events; the form's input routing and the controls' own handling call these.
   void DoEnter() { if (OnEnter) OnEnter(this); }
   void DoExit() { if (OnExit) OnExit(this); }
   void DoKeyDown(WORD& key, TShiftState shift) { if (OnKeyDown) OnKeyDown(this, key, shift); }

@@ -1,5 +1,5 @@
-// The errors of the component library. Every exception that escapes an event handler is caught at the
-// input door and shown in the application's standard error box; the program then goes on.
+// The errors of the component library. Every exception that escapes an event handler is caught by the
+// form's guard (TForm::Guard) and shown in the application's standard error box; the program then goes on.
 #pragma once
 
 #include <stdexcept>

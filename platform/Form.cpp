@@ -1,6 +1,6 @@
 // The window: focus changes and the routing of input to the focused control.
 //
-// Keys, as the door routes them:
+// Keys, as the form routes them:
 //   focus on    | press                                   | release (auto-repeats dropped)
 //   ------------+-----------------------------------------+--------------------------------------
 //   any control | Tab / Shift+Tab: next / previous tab stop, no OnKeyDown
@@ -19,6 +19,7 @@
 TForm::TForm() : TWinControl(nullptr, TControlKind::Form) { SetVisible(false); }
 
 TForm::~TForm() {
+  if (Application->Door().Target() == this) Application->Door().SetTarget(nullptr);
   // The controls go while this is still a form, and without focus events: nothing is left to run them.
   focused_ = nullptr;
   pressed_ = nullptr;
@@ -38,32 +39,28 @@ void TForm::Show() {
 void TForm::Close() {
   SetVisible(false);
   Peer().Close();
+  if (Application->Door().Target() == this) Application->Door().Close();  // no more keys, no more steps
   if (Application->MainForm() == this) Application->Terminate();
 }
 
-template <class F>
-void TForm::Door(F&& action) {
+void TForm::Guard(const std::function<void()>& action) {
+  ++guards_;
   try {
-    // Leaving the outermost door shows what the input changed, before an error on its way is shown.
-    struct TPass {
-      explicit TPass(TForm& form) : form(form) { ++form.doors_; }
-      ~TPass() {
-        if (--form.doors_ == 0) form.ShowChanges();
-      }
-      TForm& form;
-    } pass(*this);
     action();
   } catch (const Exception& e) {
-    Application->ShowException(e);
+    caught_.push_back(e.Message);
   } catch (const std::exception& e) {
-    Application->ShowException(Exception(e.what()));
+    caught_.push_back(e.what());
   } catch (...) {
-    Application->ShowException(Exception(""));
+    caught_.push_back("");
   }
+  if (--guards_ > 0) return;
+  ShowChanges();
+  for (const AnsiString& message : std::exchange(caught_, {})) Application->ShowException(Exception(message));
 }
 
 bool TForm::ShowWhenHandled(TControl* control) {
-  if (doors_ == 0) return false;
+  if (guards_ == 0) return false;
   if (std::find(changed_.begin(), changed_.end(), control) == changed_.end()) changed_.push_back(control);
   return true;
 }
@@ -148,10 +145,10 @@ void TForm::SelectTabStop(TControl* from, bool forward) {
   if (TControl* next = NextIn(order, from, forward, accept)) FocusControl(next);
 }
 
-// ---- The door ----
+// ---- Input ----
 
 void TForm::KeyDown(WORD key, TShiftState shift, bool autoRepeat) {
-  Door([&] {
+  Guard([&] {
     if (key == VK_TAB && !shift.ctrl && !shift.alt) {
       SelectTabStop(focused_, !shift.shift);
       return;
@@ -162,7 +159,7 @@ void TForm::KeyDown(WORD key, TShiftState shift, bool autoRepeat) {
 
 void TForm::KeyUp(WORD key, TShiftState shift, bool autoRepeat) {
   if (autoRepeat) return;  // a held key releases only once, at the end
-  Door([&] {
+  Guard([&] {
     if (focused_) focused_->KeyUp(key, shift);
   });
 }
@@ -170,7 +167,7 @@ void TForm::KeyUp(WORD key, TShiftState shift, bool autoRepeat) {
 void TForm::PointerDown(TControl* control, int where) {
   pressed_ = nullptr;
   if (!control || !control->Showing()) return;
-  Door([&] {
+  Guard([&] {
     if (control->Focusable() && !control->Focused()) FocusControl(control);
     if (!control->Focused()) return;  // something took the focus back: the press is dropped
     control->PointerDown(where);
@@ -182,7 +179,7 @@ void TForm::PointerUp(TControl* control) {
   TControl* pressed = pressed_;
   pressed_ = nullptr;
   if (!pressed || pressed != control) return;
-  Door([&] {
+  Guard([&] {
     if (pressed->Focused()) pressed->Click();
   });
 }
@@ -192,9 +189,9 @@ void TForm::Activate() {
   activated_ = true;
   // The focus is on its way to the first tab stop; a focus request in OnActivate drops that move.
   unsigned change = ++focusChanges_;
-  Door([&] {
+  Guard([&] {
     if (OnActivate) OnActivate(this);
   });
   if (change != focusChanges_ || focused_) return;
-  Door([&] { SelectTabStop(nullptr, true); });
+  Guard([&] { SelectTabStop(nullptr, true); });
 }

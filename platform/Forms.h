@@ -1,9 +1,10 @@
-// The window, the screen and the application object. Defined in Form.cpp (TForm, the input door) and
-// Application.cpp (TScreen, TApplication): the door is worth a file of its own.
+// The window, the screen and the application object. Defined in Form.cpp (TForm: focus and the routing
+// of input) and Application.cpp (TScreen, TApplication).
 //
-// The form is the one door for input: the backend (or a test) calls KeyDown, KeyUp, PointerDown,
-// PointerUp and Activate, and the form routes each to the focused control. An exception that escapes
-// a handler stops at the door and goes to the application's error box; the program goes on.
+// The form takes input through KeyDown, KeyUp, PointerDown, PointerUp and Activate (the input door calls
+// the first two, the backend or a test the others) and routes each to the focused control. Each runs
+// inside Guard, the one guard of the program: an exception that escapes a handler stops there and goes
+// to the application's error box, and the program goes on.
 //
 // Focus changes, as the form makes them:
 //   request                          | effect
@@ -24,7 +25,7 @@
 
 enum class TBorderStyle { bsSizeable, bsSingle };
 
-class TForm : public TWinControl {
+class TForm : public TWinControl, public TKeyTarget {
  public:
   TForm();
   ~TForm() override;
@@ -49,9 +50,9 @@ class TForm : public TWinControl {
 
   TNotifyEvent OnActivate;
 
-  // The input door.
-  void KeyDown(WORD key, TShiftState shift, bool autoRepeat);
-  void KeyUp(WORD key, TShiftState shift, bool autoRepeat);
+  // Input.
+  void KeyDown(WORD key, TShiftState shift, bool autoRepeat) override;
+  void KeyUp(WORD key, TShiftState shift, bool autoRepeat) override;
   void PointerDown(TControl* control, int where = -1);
   void PointerUp(TControl* control);
   void Activate();  // the window became active; OnActivate runs the first time only
@@ -62,19 +63,22 @@ class TForm : public TWinControl {
   void SelectTabStop(TControl* from, bool forward);   // Tab and Shift+Tab
   void FocusLostBy(TControl* control);                // it was hidden or disabled
 
+  // Runs `action` as handled input; guards nest. What the action throws stops here, and the program goes
+  // on after the action. Leaving the outermost guard shows what the input changed (ShowWhenHandled), then
+  // the errors caught on the way, in the application's error box, in the order they came.
+  void Guard(const std::function<void()>& action) override;
   // A handler may change the same state several times (an editor's selection is collapsed, moved and
   // set again); a screen reader should hear one event per change, so while input is handled a control
-  // tells its peer only the end state, once, when the door is done with it. True: the control's
+  // tells its peer only the end state, once, when the outermost guard is left. True: the control's
   // ShowChanges will be called then; false: no input is under way, the control tells its peer now.
   bool ShowWhenHandled(TControl* control);
   void Forget(TControl* control);  // a control that goes away
 
  private:
-  template <class F>
-  void Door(F&& action);
   void ShowChanges();
-  int doors_ = 0;                     // input being handled, nested
+  int guards_ = 0;                   // input being handled, nested
   std::vector<TControl*> changed_;   // whose peers hear of their changes once the input is handled
+  std::vector<AnsiString> caught_;   // what the handlers threw, shown once the input is handled
 
   TControl* focused_ = nullptr;
   TControl* exiting_ = nullptr;  // whose OnExit is running
@@ -116,6 +120,7 @@ class TApplication {
       throw;
     }
     forms_.push_back(reference);
+    if (forms_.size() == 1) door_.SetTarget(reference);  // the main form: the door's keys go there
   }
   void Run();
   void Terminate();

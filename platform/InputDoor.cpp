@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Forms.h"
-
 namespace {
 constexpr WORD kActionCode[kActionCount] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_RETURN};
 
@@ -78,45 +76,96 @@ WORD TInputDoor::Translate(int key, WORD own) const {
   return own;
 }
 
-void TInputDoor::Press(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now) {
-  WORD code = Translate(key, own);
-  bool goesOn = steady_.Press(key, autoRepeat, now);
-  if (goesOn) {
-    Down(key, code, shift, autoRepeat, now);
-  } else if (steady_.NextDeadline()) {
-    waiting_[key] = Held{code, shift};
-  }
+void TInputDoor::SetTarget(TKeyTarget* target) {
+  target_ = target;
+  closed_ = false;
+  timer_.reset();
+  if (target) timer_ = std::make_unique<TTimer>([this](TObject*) { Tick(clock_()); });
+  Rearm();
 }
 
-void TInputDoor::Release(int key, WORD own, TShiftState shift, bool autoRepeat, Clock now) {
+void TInputDoor::Close() {
+  closed_ = true;
+  steady_.Forget();
+  waiting_.clear();
+  Rearm();
+}
+
+void TInputDoor::SetRepeatDelay(int ms) {
+  TSteadyHandSettings settings = steady_.Settings();
+  settings.repeatDelay = ms;
+  steady_.Set(settings);
+}
+
+void TInputDoor::SetTaker(TKeyTaker* taker) {
+  taker_ = taker;
+  Rearm();  // a new taker may want its first step at once
+}
+
+void TInputDoor::Forget() {
+  steady_.Forget();
+  waiting_.clear();
+  Rearm();
+}
+
+void TInputDoor::Press(int key, WORD own, TShiftState shift, bool autoRepeat, TClock now) {
+  if (!Open()) return;
+  WORD code = Translate(key, own);
+  if (steady_.Press(key, autoRepeat, now))
+    Down(key, code, shift, autoRepeat, now);
+  else if (steady_.Waits(key))
+    waiting_[key] = Held{code, shift};
+  Rearm();
+}
+
+void TInputDoor::Release(int key, WORD own, TShiftState shift, bool autoRepeat, TClock now) {
+  if (!Open()) return;
   WORD code = Translate(key, own);
   if (!autoRepeat) waiting_.erase(key);  // let go before its hold time: it never happened
-  if (!steady_.Release(key, autoRepeat, now)) return;
-  if (taker_ && !autoRepeat && taker_->Release(key, now)) return;
-  if (TForm* form = Application->MainForm()) form->KeyUp(code, shift, autoRepeat);
-  if (taker_ && !autoRepeat) taker_->Passed(now);
+  if (steady_.Release(key, autoRepeat, now)) {
+    target_->Guard([&] {
+      if (taker_ && !autoRepeat && taker_->Release(key, now)) return;
+      target_->KeyUp(code, shift, autoRepeat);
+      if (taker_ && !autoRepeat && Open()) taker_->Passed(now);
+    });
+  }
+  Rearm();
 }
 
-void TInputDoor::Down(int key, WORD code, TShiftState shift, bool autoRepeat, Clock now) {
-  if (taker_ && taker_->Press(key, autoRepeat, now)) return;
-  if (TForm* form = Application->MainForm()) form->KeyDown(code, shift, autoRepeat);
-  if (taker_) taker_->Passed(now);
+void TInputDoor::Down(int key, WORD code, TShiftState shift, bool autoRepeat, TClock now) {
+  target_->Guard([&] {
+    if (taker_ && taker_->Press(key, autoRepeat, now)) return;
+    target_->KeyDown(code, shift, autoRepeat);
+    if (taker_ && Open()) taker_->Passed(now);
+  });
 }
 
-std::optional<TInputDoor::Clock> TInputDoor::NextDeadline() const {
-  std::optional<Clock> steady = steady_.NextDeadline();
-  std::optional<Clock> taker = taker_ ? taker_->NextDeadline() : std::nullopt;
+std::optional<TClock> TInputDoor::NextDeadline() const {
+  if (!Open()) return std::nullopt;
+  std::optional<TClock> steady = steady_.NextDeadline();
+  std::optional<TClock> taker = taker_ ? taker_->NextDeadline() : std::nullopt;
   if (steady && taker) return std::min(*steady, *taker);
   return steady ? steady : taker;
 }
 
-void TInputDoor::Tick(Clock now) {
+void TInputDoor::Tick(TClock now) {
+  if (!Open()) return;
   for (int key : steady_.Tick(now)) {
+    if (!Open()) break;  // a held-back press closed the window: the rest never happened
     auto found = waiting_.find(key);
     if (found == waiting_.end()) continue;
     Held held = found->second;
     waiting_.erase(found);
     Down(key, held.code, held.shift, false, now);
   }
-  if (taker_) taker_->Tick(now);
+  if (taker_ && Open()) target_->Guard([&] { taker_->Tick(now); });
+  Rearm();
+}
+
+void TInputDoor::Rearm() {
+  if (!timer_) return;
+  if (std::optional<TClock> due = NextDeadline())
+    timer_->StartAt(*due);
+  else
+    timer_->Stop();
 }

@@ -1,5 +1,5 @@
 // What a backend must do to show the controls. A control keeps all of its own state and tells its
-// peer what changed; the peer only draws it and reports raw input back through the form's door.
+// peer what changed; the peer only draws it and reports raw input back to the form.
 // The default peer does nothing, so the library runs headless with no backend at all.
 #pragma once
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-bool TSteadyHand::Press(int key, bool autoRepeat, Clock now) {
+bool TSteadyHand::Press(int key, bool autoRepeat, TClock now) {
   if (settings_.Off()) return true;
   Key& k = keys_[key];
-  if (k.state == State::Down) return !autoRepeat || settings_.repeat;
+  if (k.state == State::Down) return !autoRepeat || (settings_.repeat && now >= k.repeats);
   if (k.state != State::Up) return false;  // waiting for its hold time, or dropped: its repeats too
   k.pressed = now;
+  k.repeats = now;  // accepted at once: the platform's own delay is the right one
   k.order = ++presses_;
   if (settings_.bounce > 0 && k.released && now - *k.released < settings_.bounce) {
     k.state = State::Dropped;
@@ -21,7 +22,7 @@ bool TSteadyHand::Press(int key, bool autoRepeat, Clock now) {
   return true;
 }
 
-bool TSteadyHand::Release(int key, bool autoRepeat, Clock now) {
+bool TSteadyHand::Release(int key, bool autoRepeat, TClock now) {
   if (settings_.Off()) return true;
   auto found = keys_.find(key);
   if (found == keys_.end()) return false;  // pressed before the window had the keys
@@ -33,11 +34,19 @@ bool TSteadyHand::Release(int key, bool autoRepeat, Clock now) {
   return goesOn;
 }
 
-std::vector<int> TSteadyHand::Tick(Clock now) {
+bool TSteadyHand::Waits(int key) const {
+  auto found = keys_.find(key);
+  return found != keys_.end() && found->second.state == State::Waiting;
+}
+
+std::vector<int> TSteadyHand::Tick(TClock now) {
   std::vector<std::pair<std::uint64_t, int>> due;
   for (auto& [key, k] : keys_)
     if (k.state == State::Waiting && now - k.pressed >= settings_.hold) {
       k.state = State::Down;
+      // The platform counts its repeat delay from the key going down; a person who needs the hold
+      // time gets it counted from the press being accepted, like everyone else.
+      k.repeats = now + settings_.repeatDelay;
       due.emplace_back(k.order, key);
     }
   std::sort(due.begin(), due.end());
@@ -46,8 +55,8 @@ std::vector<int> TSteadyHand::Tick(Clock now) {
   return keys;
 }
 
-std::optional<TSteadyHand::Clock> TSteadyHand::NextDeadline() const {
-  std::optional<Clock> next;
+std::optional<TClock> TSteadyHand::NextDeadline() const {
+  std::optional<TClock> next;
   for (const auto& [key, k] : keys_)
     if (k.state == State::Waiting && (!next || k.pressed + settings_.hold < *next)) next = k.pressed + settings_.hold;
   return next;

@@ -1,4 +1,4 @@
-// A user's session with the editor, one random step at a time, through the program's own input door,
+// A user's session with the editor, one random step at a time, through the form's own KeyDown / KeyUp,
 // and the check that the editor's Qt face shows exactly the bytes and the selection the editor holds.
 // Shared by the model-based test and the text fuzz target, so it reports instead of asserting.
 #pragma once

@@ -1,5 +1,5 @@
 // Builds the real main window in a temporary working folder holding small data files, activates it
-// as the window system would, and drives it through the form's input door.
+// as the window system would, and drives it through the form's KeyDown / KeyUp or the input door.
 #pragma once
 
 #include <gtest/gtest.h>

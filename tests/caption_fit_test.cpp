@@ -337,7 +337,7 @@ TEST_P(FocusMarkTest, TheScannedRowAndKeyShowTheirMark) {
   QWidget* window = WidgetOf(Form1);
   window->activateWindow();
   TInputDoor& door = Application->Door();
-  TInputDoor::Clock now = 0;
+  TClock now = 0;
   auto press = [&](int key) {
     door.Press(key, VK_UNKNOWN, {}, false, ++now);
     door.Release(key, VK_UNKNOWN, {}, false, ++now);

@@ -445,7 +445,7 @@ class CostReplayTest : public ProgramTest {
       }
       Start(files);
       TInputDoor& door = Application->Door();
-      TInputDoor::Clock now = 100000;
+      TClock now = 100000;
       door.Tick(now);  // the scanner marks the top row at the door's first tick
       for (WORD key : presses) {
         if (!price.Scans()) {

@@ -281,6 +281,22 @@ struct SteadyCase {
   const char* why;
 };
 
+// What goes on of the case's events, a letter each.
+std::string Replay(const SteadyCase& c) {
+  TSteadyHand steady;
+  steady.Set(c.settings);
+  std::string got;
+  for (const Event& e : c.events) {
+    switch (e.what) {
+      case 'p': got += steady.Press(e.key, false, e.at) ? "P" : ""; break;
+      case 'r': got += steady.Press(e.key, true, e.at) ? "R" : ""; break;
+      case 'u': got += steady.Release(e.key, false, e.at) ? "U" : ""; break;
+      case 't': got += std::string(steady.Tick(e.at).size(), 'P'); break;
+    }
+  }
+  return got;
+}
+
 TEST(SteadyHandTest, BounceHoldAndRepeat) {
   const SteadyCase cases[] = {
       {{}, {{'p', 1, 0}, {'r', 1, 500}, {'u', 1, 600}, {'p', 1, 610}, {'u', 1, 620}}, "PRUPU", "defaults: all goes on"},
@@ -290,25 +306,40 @@ TEST(SteadyHandTest, BounceHoldAndRepeat) {
        "PU", "a dropped press's release restarts the bounce"},
       {{.bounce = 100}, {{'p', 1, 0}, {'u', 1, 50}, {'p', 2, 60}, {'u', 2, 70}}, "PUPU", "another key is not bounced"},
       {{.hold = 200}, {{'p', 1, 0}, {'t', 0, 100}, {'u', 1, 150}, {'t', 0, 300}}, "", "a brushed key does nothing"},
-      {{.hold = 200}, {{'p', 1, 0}, {'r', 1, 150}, {'t', 0, 199}, {'t', 0, 200}, {'r', 1, 240}, {'u', 1, 300}},
+      {{.hold = 200}, {{'p', 1, 0}, {'r', 1, 150}, {'t', 0, 199}, {'t', 0, 200}, {'r', 1, 700}, {'u', 1, 750}},
        "PRU", "held long enough: the press comes from the tick, then repeats"},
       {{.repeat = false}, {{'p', 1, 0}, {'r', 1, 500}, {'r', 1, 540}, {'u', 1, 600}}, "PU", "repeat off: once"},
       {{.bounce = 100}, {{'u', 1, 0}}, "", "a release never pressed here"},
   };
   for (const SteadyCase& c : cases) {
     SCOPED_TRACE(c.why);
-    TSteadyHand steady;
-    steady.Set(c.settings);
-    std::string got;
-    for (const Event& e : c.events) {
-      switch (e.what) {
-        case 'p': got += steady.Press(e.key, false, e.at) ? "P" : ""; break;
-        case 'r': got += steady.Press(e.key, true, e.at) ? "R" : ""; break;
-        case 'u': got += steady.Release(e.key, false, e.at) ? "U" : ""; break;
-        case 't': got += std::string(steady.Tick(e.at).size(), 'P'); break;
-      }
-    }
-    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(Replay(c), c.want);
+  }
+}
+
+// A press held back for its hold time repeats as one accepted at once would: the platform's repeat delay
+// (660 ms here, as an X server's) counts from the acceptance, and the platform's earlier repeats are
+// dropped; `hold` does not make repeats come sooner.
+TEST(SteadyHandTest, AHeldBackPressRepeatsTheRepeatDelayAfterItIsAccepted) {
+  const TSteadyHandSettings hold300{.hold = 300, .repeatDelay = 660};
+  const SteadyCase cases[] = {
+      {hold300, {{'p', 1, 0}, {'t', 0, 300}, {'r', 1, 660}, {'r', 1, 700}, {'u', 1, 700}}, "PU",
+       "held 0.7 s: one letter, not three"},
+      {hold300, {{'p', 1, 0}, {'t', 0, 300}, {'r', 1, 940}, {'r', 1, 960}, {'r', 1, 1000}, {'u', 1, 1010}}, "PRRU",
+       "from the acceptance plus the delay on, the platform's own pace"},
+      {hold300, {{'p', 1, 0}, {'t', 0, 350}, {'r', 1, 1000}, {'r', 1, 1010}, {'u', 1, 1020}}, "PRU",
+       "a tick that comes late: counted from the acceptance, not from when it was due"},
+      {hold300, {{'p', 1, 0}, {'t', 0, 300}, {'u', 1, 400}, {'p', 1, 2000}, {'t', 0, 2300}, {'r', 1, 2700},
+                 {'r', 1, 2960}, {'u', 1, 2970}},
+       "PUPRU", "each press waits its own delay"},
+      {{.hold = 300, .repeat = false, .repeatDelay = 660}, {{'p', 1, 0}, {'t', 0, 300}, {'r', 1, 1000}, {'u', 1, 1100}},
+       "PU", "repeat off stays off"},
+      {{.bounce = 100, .repeatDelay = 660}, {{'p', 1, 0}, {'r', 1, 250}, {'r', 1, 290}, {'u', 1, 300}}, "PRRU",
+       "accepted at once: the platform's repeats are its own, whatever delay it was thought to have"},
+  };
+  for (const SteadyCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Replay(c), c.want);
   }
 }
 

@@ -1,4 +1,5 @@
-// The component library's promises, driven through the same door the Qt input filter uses.
+// The component library's promises, driven through the same calls the Qt input filter makes; the input
+// door's timer and guard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "Ansi.h"
+#include "InputDoor.h"
 #include "QtTestEnvironment.h"
 #include "StdCtrls.h"
 #include "demo/DemoForm.h"
@@ -391,6 +393,183 @@ TEST_F(PlatformTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   form->Buttons[2]->SetFocus();
   Press(VK_RETURN);
   EXPECT_TRUE(Logged("click Три")) << "input still works after an error";
+}
+
+// Guards nest (the door's around a scan step, the form's around the key the step taps): what an inner one
+// catches waits until the outermost is left, and the outer action goes on meanwhile.
+TEST_F(PlatformTest, ANestedGuardShowsWhatItCaughtOnceTheOutermostIsLeft) {
+  Application->Title = "fivekeys";
+  std::vector<std::string> shownInside;
+  bool wentOn = false;
+  form->Guard([&] {
+    form->Guard([] { throw Exception("inner"); });
+    shownInside = ShownErrors();
+    wentOn = true;
+  });
+  EXPECT_TRUE(wentOn) << "the outer action goes on after the inner error";
+  EXPECT_EQ(shownInside, std::vector<std::string>{}) << "no box while input is still handled";
+  EXPECT_EQ(ShownErrors(), std::vector<std::string>{"fivekeys: inner"});
+}
+
+// ---- The input door: its timer and its guard ----
+
+// A key with no map passes as its own code: the backend's Return, as Enter.
+constexpr int kEnter = 0x01000004;
+
+// The door's clock in these tests: a number the test sets.
+TClock testNow = 0;
+TClock TestNow() { return testNow; }
+
+// A taker that steps every second and throws from the call it is told to.
+class TTestTaker : public TKeyTaker {
+ public:
+  std::string throwsIn;  // "Press", "Release", "Passed" or "Tick"; empty: none
+  std::optional<TClock> due;
+  int ticks = 0;
+
+  bool Press(int key, bool, TClock) override {
+    Raise("Press");
+    return key == kTaken;
+  }
+  bool Release(int key, TClock) override {
+    Raise("Release");
+    return key == kTaken;
+  }
+  void Passed(TClock) override { Raise("Passed"); }
+  void Tick(TClock now) override {
+    if (!due || now < *due) return;
+    ++ticks;
+    due = now + 1000;
+    Raise("Tick");
+  }
+  std::optional<TClock> NextDeadline() const override { return due; }
+  static constexpr int kTaken = 0x01000100;  // the taker's switch
+
+ private:
+  void Raise(const std::string& call) {
+    if (call == throwsIn) throw Exception(Ansi("сбой в " + call));
+  }
+};
+
+class DoorTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    Application->Title = "fivekeys";
+    testNow = 0;
+    door.SetClock(TestNow);
+    door.SetTarget(form);
+    form->Buttons[0]->SetFocus();
+    form->log.clear();
+  }
+  void TearDown() override {
+    door.SetTarget(nullptr);
+    PlatformTest::TearDown();
+  }
+  void DoorTap(int key, WORD own) {
+    door.Press(key, own, {}, false, ++testNow);
+    door.Release(key, own, {}, false, ++testNow);
+  }
+  std::optional<TClock> TimerDue() { return door.Timer()->When(); }
+
+  TInputDoor door;
+};
+
+// The door sets its own timer after every press, release and tick, for whatever waits first; firing it
+// ticks the door on the door's clock. Without a target there is no timer; once the window closed, nothing
+// comes in and nothing waits.
+TEST_F(DoorTest, TheDoorSetsItsTimerForWhatWaitsFirst) {
+  door.SetSteadyHand({.hold = 200});
+  EXPECT_EQ(TimerDue(), std::nullopt) << "nothing waits yet";
+  door.Press(kEnter, VK_RETURN, {}, false, testNow = 1000);
+  EXPECT_EQ(TimerDue(), 1200) << "a press held back for its hold time";
+  door.Release(kEnter, VK_RETURN, {}, false, testNow = 1100);
+  EXPECT_EQ(TimerDue(), std::nullopt) << "let go before its time: nothing waits";
+
+  door.Press(kEnter, VK_RETURN, {}, false, testNow = 2000);
+  testNow = 2200;
+  door.Timer()->Fire();
+  EXPECT_TRUE(Logged("click Один")) << "the timer let the held-back press go on, at the door's clock";
+  EXPECT_EQ(TimerDue(), std::nullopt);
+  door.Release(kEnter, VK_RETURN, {}, false, testNow = 2300);
+
+  TTestTaker taker;
+  taker.due = 5000;
+  door.SetTaker(&taker);
+  EXPECT_EQ(TimerDue(), 5000) << "a taker given: its step";
+  door.Press(kEnter, VK_RETURN, {}, false, testNow = 4500);
+  EXPECT_EQ(TimerDue(), 4700) << "the held-back press comes first";
+  testNow = 4700;
+  door.Timer()->Fire();
+  EXPECT_EQ(TimerDue(), 5000) << "then the taker's step";
+  testNow = 5000;
+  door.Timer()->Fire();
+  EXPECT_EQ(taker.ticks, 1);
+  EXPECT_EQ(TimerDue(), 6000) << "set again after the tick, for the taker's next step";
+  door.Release(kEnter, VK_RETURN, {}, false, testNow = 5100);
+
+  door.Press(kEnter, VK_RETURN, {}, false, testNow = 5200);
+  door.Close();
+  EXPECT_EQ(TimerDue(), std::nullopt) << "closed: nothing waits";
+  EXPECT_EQ(door.NextDeadline(), std::nullopt);
+  form->log.clear();
+  door.Tick(testNow = 9000);
+  DoorTap(kEnter, VK_RETURN);
+  EXPECT_EQ(taker.ticks, 1) << "no step after the window closed";
+  EXPECT_TRUE(form->log.empty()) << "no key after the window closed";
+
+  door.SetTaker(nullptr);
+  door.SetTarget(nullptr);
+  EXPECT_EQ(door.Timer(), nullptr) << "the timer goes with the target";
+  door.SetTarget(form);
+}
+
+struct ThrowCase {
+  std::string throwsIn;  // the taker's call that throws; empty: the held-back press's handler
+  std::vector<std::string> shown;
+  const char* why;
+};
+
+// Whatever the door calls into the program runs inside the form's guard, as a key press does: what it
+// throws is shown in the error box, once, and the program goes on — the door's timer is set again and
+// the next key works.
+TEST_F(DoorTest, WhatAHeldBackPressOrAStepThrowsIsShownAndTheProgramGoesOn) {
+  const ThrowCase cases[] = {
+      {"", {"fivekeys: сбой в нажатии"}, "a held-back press whose handler raises"},
+      {"Tick", {"fivekeys: сбой в Tick"}, "a scan step"},
+      {"Passed", {"fivekeys: сбой в Passed", "fivekeys: сбой в Passed"},
+       "the taker told of a key the form handled, after its press and after its release"},
+      {"Press", {"fivekeys: сбой в Press"}, "the taker looking at a press"},
+      {"Release", {"fivekeys: сбой в Release"}, "the taker looking at a release"},
+  };
+  for (const ThrowCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ShownErrors().clear();
+    TTestTaker taker;
+    taker.throwsIn = c.throwsIn;
+    taker.due = testNow + 1000;
+    door.SetTaker(&taker);
+    door.SetSteadyHand({.hold = 200});
+    form->Buttons[0]->SetFocus();
+    form->Buttons[0]->OnClick = [&](TObject*) {
+      if (c.throwsIn.empty()) throw Exception(Ansi("сбой в нажатии"));
+    };
+    door.Press(kEnter, VK_RETURN, {}, false, ++testNow);
+    door.Tick(testNow += 200);  // the held-back press goes on
+    door.Release(kEnter, VK_RETURN, {}, false, ++testNow);
+    door.Tick(testNow = *taker.due);  // the taker's step
+    EXPECT_EQ(ShownErrors(), c.shown);
+    EXPECT_EQ(TimerDue(), taker.due) << "the timer is set again for the taker's next step";
+
+    taker.throwsIn.clear();
+    door.SetSteadyHand({});
+    form->log.clear();
+    form->Buttons[1]->SetFocus();
+    DoorTap(kEnter, VK_RETURN);
+    EXPECT_TRUE(Logged("click Два")) << "input still works after the error";
+    door.SetTaker(nullptr);
+  }
+  form->Buttons[0]->OnClick = nullptr;
 }
 
 // ---- What reaches the peer ----

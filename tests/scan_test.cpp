@@ -61,7 +61,7 @@ class ScanTest : public ProgramTest {
     return (w->accessibleName().isEmpty() ? w->text() : w->accessibleName()).toStdString();
   }
 
-  TInputDoor::Clock now = 100000;
+  TClock now = 100000;
 };
 
 TEST_F(ScanTest, TwoSwitchesTypeLettersPickAWordAndVisitTheText) {
@@ -130,7 +130,7 @@ TEST_F(ScanTest, AWrongRowCostsOneRoundAndTheRowsWrap) {
 
 TEST_F(ScanTest, OneSwitchStepsOnTheClockAndRestsAfterItsRounds) {
   StartScanning(TScanSettings::Mode::One);
-  const TInputDoor::Clock start = now;
+  const TClock start = now;
   EXPECT_EQ(door().NextDeadline(), start + 1500) << "the first step waits one and a half steps";
   door().Tick(start + 1499);
   EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
@@ -148,7 +148,7 @@ TEST_F(ScanTest, OneSwitchStepsOnTheClockAndRestsAfterItsRounds) {
   EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
 
   // Two rounds of the four rows without a press: the mark rests on the top row.
-  TInputDoor::Clock t = now + 1500;
+  TClock t = now + 1500;
   for (int step = 0; step < 2 * Shown()->rows; ++step, t += 1000) door().Tick(t);
   EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
   EXPECT_EQ(door().NextDeadline(), std::nullopt) << "resting: no clock";
@@ -166,6 +166,33 @@ TEST_F(ScanTest, OneSwitchStepsOnTheClockAndRestsAfterItsRounds) {
   door().Release(kSelect, VK_UNKNOWN, {}, false, now + 1800);
   EXPECT_EQ(FocusedKey(), KeyAt(1, 0)) << "the row entered, nothing pressed";
   EXPECT_EQ(Text(), "л");
+}
+
+// The exit key picked by one switch ends the window as Enter on it does: no error box (the scan does not
+// take up the hidden keys again), and after it the door lets nothing in and nothing of the scan runs.
+TEST_F(ScanTest, OneSwitchOnTheExitKeyClosesTheWindowAndTheScanStops) {
+  StartScanning(TScanSettings::Mode::One);
+  MButton* exitKey = Shown()->lastKey;
+  TClock t = now;
+  auto stepUntil = [&](auto marked) {
+    for (int step = 0; step < 20 && !marked(); ++step) door().Tick(t = *door().NextDeadline());
+  };
+  stepUntil([&] { return FocusedKey() == KeyAt(Shown()->rows - 1, 0); });
+  now = t;
+  Select();  // the bottom row
+  t = now;
+  stepUntil([&] { return FocusedKey() == exitKey; });
+  ASSERT_EQ(FocusedKey(), exitKey);
+  now = t;
+  Select();
+  EXPECT_FALSE(Form1->Visible()) << "the window closed";
+  EXPECT_EQ(ShownErrors(), std::vector<std::string>{});
+  EXPECT_EQ(door().NextDeadline(), std::nullopt) << "nothing waits";
+  EXPECT_EQ(door().Timer()->When(), std::nullopt) << "the door's timer is stopped";
+  door().Tick(now + 60000);
+  Select();
+  EXPECT_EQ(FocusedKey(), exitKey) << "no step after the window closed";
+  EXPECT_EQ(ShownErrors(), std::vector<std::string>{});
 }
 
 // The five keys keep working: a helper's arrows move the cursor and scanning goes on from there; the

@@ -72,6 +72,8 @@ bool TWindowScan::NextCaret() {
 
 void TWindowScan::Select() { Tap(VK_RETURN); }
 
+bool TWindowScan::Closed() const { return !form_->Visible(); }
+
 // ---- The marks ----
 
 void TWindowScan::Unmark() {

@@ -26,6 +26,7 @@ class TWindowScan : public TScanSurface {
   void LeaveWords() override;
   bool NextCaret() override;
   void Select() override;
+  bool Closed() const override;
   void Show(Mark mark) override;
 
  private:

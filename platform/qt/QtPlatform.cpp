@@ -1,5 +1,7 @@
 // The Qt backend and the one input filter. The filter eats every key event of the main window, so Qt
-// does no navigation of its own, and turns it, and pointer presses, into calls of the form's door.
+// does no navigation of its own, and turns it into calls of the input door, and pointer presses into
+// calls of the form. The backend owns no timer of the program's: the door and the window set TTimers,
+// which the backend's loop fires.
 #include "QtPlatform.h"
 
 #include <QAbstractEventDispatcher>
@@ -46,9 +48,6 @@
 #include "Timer.h"
 #include "X11Keyboard.h"
 
-void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat);
-void WakeDoor();
-
 namespace {
 
 TShiftState ShiftOf(const QInputEvent* e) {
@@ -59,34 +58,8 @@ TShiftState ShiftOf(const QInputEvent* e) {
   return s;
 }
 
-// Wakes the door when a press it holds back (a key that must be held a while) or the scanner's next
-// step is due: one timer for both.
-QTimer& DoorTimer() {
-  static QTimer* timer = [] {
-    auto* t = new QTimer(qApp);
-    t->setSingleShot(true);
-    t->setTimerType(Qt::PreciseTimer);
-    QObject::connect(t, &QTimer::timeout, [] {
-      Application->Door().Tick(Now());
-      WakeDoor();
-    });
-    return t;
-  }();
-  return *timer;
-}
-
-}  // namespace
-
-void WakeDoor() {
-  std::optional<TInputDoor::Clock> due = Application->Door().NextDeadline();
-  if (!due) {
-    DoorTimer().stop();
-    return;
-  }
-  DoorTimer().start(static_cast<int>(std::clamp<TInputDoor::Clock>(*due - Now(), 0, 1 << 30)));
-}
-
-// One key event from any source, keyboard or game pad, on its way to the door.
+// One key event from any source, keyboard or game pad, on its way to the door. The announcer holds back
+// the focus moves of a held key until its release.
 void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat) {
   TInputDoor& door = Application->Door();
   if (press) {
@@ -99,10 +72,7 @@ void KeyEvent(int key, WORD own, TShiftState shift, bool press, bool autoRepeat)
     door.Release(key, own, shift, autoRepeat, Now());
     if (!autoRepeat) Announcer().ReleaseFocus();
   }
-  WakeDoor();
 }
-
-namespace {
 
 // Actions posted to the loop below the window's repaint, which Qt posts at low priority: a zero timer
 // or a queued call would run before it, and with it before the window's next frame.
@@ -147,10 +117,7 @@ class TInputFilter : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease: return Pointer(form, widget, static_cast<QMouseEvent*>(event));
       case QEvent::WindowActivate:
-        if (widget == window) {
-          form->Activate();
-          WakeDoor();  // the window's start-up may have given the door something to wait for (the scanner)
-        }
+        if (widget == window) form->Activate();
         return false;
       case QEvent::WindowDeactivate:
         if (widget == window) {
@@ -159,7 +126,10 @@ class TInputFilter : public QObject {
         }
         return false;
       case QEvent::Close:
-        if (widget == window) Application->Terminate();
+        if (widget == window) {
+          Application->Door().Close();  // closed by the desktop: no key or step reaches it any more
+          Application->Terminate();
+        }
         return false;
       default: return false;
     }
@@ -186,6 +156,14 @@ class TInputFilter : public QObject {
   }
 };
 
+// A timer's event is the program's, as a key is: it runs inside the main form's guard.
+void Fire(TTimer* timer) {
+  if (TForm* form = Application->MainForm())
+    form->Guard([timer] { timer->Fire(); });
+  else
+    timer->Fire();
+}
+
 class TQtBackend : public TBackend {
  public:
   std::unique_ptr<TPeer> CreatePeer(TControl* control, TControlKind kind) override {
@@ -202,7 +180,7 @@ class TQtBackend : public TBackend {
       qt = new QTimer(qApp);
       qt->setSingleShot(true);
       qt->setTimerType(Qt::PreciseTimer);
-      QObject::connect(qt, &QTimer::timeout, [timer] { timer->Fire(); });
+      QObject::connect(qt, &QTimer::timeout, [timer] { Fire(timer); });
     }
     if (std::optional<TClock> when = timer->When())
       qt->start(static_cast<int>(std::clamp<TClock>(*when - Now(), 0, 1 << 30)));
@@ -259,6 +237,7 @@ struct TQtPlatform::Impl {
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     app.installEventFilter(&filter);
     UseDetectableAutoRepeat();
+    if (int delay = AutoRepeatDelay(); delay > 0) Application->Door().SetRepeatDelay(delay);
     QAccessible::installFactory(KeyAccessibleFactory);
     SetBackend(&backend);
     // Game pads start once the window's first frame is drawn, on a thread of their own: SDL's start takes

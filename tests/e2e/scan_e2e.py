@@ -1,20 +1,26 @@
 #!/usr/bin/python3
 """Scanning in the real program under Xvfb: "мама мыла раму" typed with one switch (Return alone, sent with
 xdotool) and then with two (Space moves the mark, Return picks), each word taken from the list, and the
-program closed with ВЫХОД. Every press is timed by watching the mark over the accessibility bus: the focused
-key's name (a marked row is read as "Ряд N: its keys") or the list's selected word; nothing sleeps.
+program closed with ВЫХОД; and the scanning set (data/scan) at a fast pace, closed with ВЫХОД by one switch
+a few times over, each time with exit status 0 and nothing on standard error. Every press is timed by
+watching the mark over the accessibility bus: the focused key's name (a marked row is read as "Ряд N: its
+keys") or the list's selected word; nothing sleeps.
 Usage: scan_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
 """
 import contextlib
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import SHIPPED_LAYOUTS, TITLE, make_work_folder, read_layouts, spoken  # noqa: E402
-from checks import check, check_equal, wait_equal, wait_for  # noqa: E402
+from checks import E2EError, check, check_equal, wait_equal, wait_for  # noqa: E402
 from runner import run_suite  # noqa: E402
 
 STEP_MS = 1000  # the one-switch pace the test runs at: the default
+SCAN_SET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "scan")
+FAST_STEP_MS = 500  # the scanning set's runs: fast, yet slow enough to see each mark over the bus on a busy machine
+EXIT_RUNS = 3
 PHRASE = "мама мыла раму"
 SELECT, NEXT = "Return", "space"
 
@@ -22,12 +28,14 @@ SELECT, NEXT = "Return", "space"
 class Scanning:
     """One run of the program with scanning on, and the switches that drive it."""
 
-    def __init__(self, xsession, binary, folder, mode):
+    def __init__(self, xsession, binary, folder, mode, layouts=SHIPPED_LAYOUTS, args=(f"--step={STEP_MS}",),
+                 env=None):
         self.x, self.mode = xsession, mode
-        self.layout = read_layouts(SHIPPED_LAYOUTS)[0]
-        self.names = [layout.name for layout in read_layouts(SHIPPED_LAYOUTS)]
-        args = [f"--scan={mode}", f"--step={STEP_MS}"]
-        self.program = xsession.launch([binary, *args], folder, os.path.join(folder, "fivekeys"))
+        self.binary, self.folder = binary, folder
+        self.layout = read_layouts(layouts)[0]
+        self.names = [layout.name for layout in read_layouts(layouts)]
+        self.program = xsession.launch([binary, f"--scan={mode}", *args], folder, os.path.join(folder, "fivekeys"),
+                                       env)
         self.window = self.program.wait_window(TITLE)
 
     def row_reading(self, r):
@@ -65,10 +73,45 @@ class Scanning:
         wait_for(lambda: self.program.editor()["text"].endswith(word), what=f"{word!r} typed")
 
 
+    def exit_with_one_switch(self):
+        """Picks ВЫХОД, its row and then the key, each once the clock has marked it, and returns the exit
+        status. A press that reaches the program after the mark has moved on picks something else, which
+        the clock then passes: the row is waited for again."""
+        cell = next(cell for cell, c in self.layout.cells.items() if c == "ВЫХОД")
+        row = self.row_reading(cell[0])
+        for _ in range(10):
+            wait_equal(self.program.focused_button, row, f"row {cell[0] + 1} marked", timeout=60)
+            self.x.keys(SELECT, delay=0)
+            try:
+                wait_equal(self.program.focused_button, "ВЫХОД", "ВЫХОД marked", timeout=10)
+            except E2EError:
+                continue
+            self.x.keys(SELECT, delay=0)
+            try:
+                return self.program.wait_exit(timeout=5)
+            except E2EError:
+                continue
+        raise E2EError("ВЫХОД was never picked")
+
+
+def start_scanning_set(xsession, binary, folder, name):
+    """One switch at a fast pace on a copy of the scanning set, with a runtime folder of its own (without
+    one Qt warns on standard error)."""
+    work = os.path.join(folder, name)
+    shutil.copytree(SCAN_SET, work)
+    runtime = os.path.join(folder, name + "-runtime")
+    os.mkdir(runtime, 0o700)
+    args = (f"--step={FAST_STEP_MS}", f"--first={FAST_STEP_MS}", "--cycles=100")
+    return Scanning(xsession, binary, work, "one", os.path.join(work, "set.inf"), args, {"XDG_RUNTIME_DIR": runtime})
+
+
 @contextlib.contextmanager
 def start(xsession, binary, folder, name):
-    work = make_work_folder(folder, name, dictionary=["мама", "мыла", "раму"])
-    s = Scanning(xsession, binary, work, "one" if "one_switch" in name else "two")
+    if "scanning_set" in name:
+        s = start_scanning_set(xsession, binary, folder, name)
+    else:
+        work = make_work_folder(folder, name, dictionary=["мама", "мыла", "раму"])
+        s = Scanning(xsession, binary, work, "one" if "one_switch" in name else "two")
     try:
         yield s
     finally:
@@ -96,5 +139,24 @@ def test_two_switches_type_the_phrase(s, out_dir):
     types_the_phrase_and_exits(s, out_dir)
 
 
+def exits_cleanly(s):
+    """ВЫХОД picked by one switch ends the program: exit status 0, and not a line on standard error (the
+    scan once took up the closed window's keys again, and Qt reported the exception that escaped)."""
+    code = s.exit_with_one_switch()
+    check(code == 0, f"exit code after ВЫХОД: {code}")
+    check_equal(s.program.errors(), "", "standard error after ВЫХОД")
+
+
+def test_one_switch_exits_the_scanning_set_cleanly(s, out_dir):
+    exits_cleanly(s)
+    for run in range(1, EXIT_RUNS):
+        again = start_scanning_set(s.x, s.binary, os.path.dirname(s.folder), f"{os.path.basename(s.folder)}-{run}")
+        try:
+            exits_cleanly(again)
+        finally:
+            again.program.stop()
+
+
 if __name__ == "__main__":
-    run_suite("e2e_scan", (test_one_switch_types_the_phrase, test_two_switches_type_the_phrase), start)
+    run_suite("e2e_scan", (test_one_switch_types_the_phrase, test_two_switches_type_the_phrase,
+                           test_one_switch_exits_the_scanning_set_cleanly), start)
