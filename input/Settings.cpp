@@ -53,9 +53,18 @@ const std::vector<SettingRow> kRows = {
      "on exit, write the text to standard output (UTF-8, LF); --print alone is on"},
     {"text", "clipboard", "clipboard", SettingType::OnOff, "off", 0, 1, nullptr,
      "on exit, put the text on the clipboard, for the desktop's clipboard manager to keep"},
+    {"speech", "echo", "echo", SettingType::Choice, "off", 0, 0, "off|word|sentence",
+     "say each word as it ends, or each sentence, through the desktop's speech service"},
+    {"speech", "voice", "voice", SettingType::Text, "", 0, 0, "NAME",
+     "the speech service's voice (see --list-voices); empty: its default"},
+    {"speech", "language", "language", SettingType::Text, "ru", 0, 0, "CODE",
+     "the language the speech service reads the text in"},
+    {"speech", "rate", "rate", SettingType::Number, "0", -100, 100, nullptr, "speech rate, slow to fast"},
+    {"speech", "pitch", "pitch", SettingType::Number, "0", -100, 100, nullptr, "voice pitch, low to high"},
+    {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, "speech volume, quiet to loud"},
 };
 
-const std::vector<std::string> kSections = {"input", "scan", "text"};
+const std::vector<std::string> kSections = {"input", "scan", "text", "speech"};
 
 const SettingRow* RowByKey(const std::string& key) {
   for (const SettingRow& row : kRows)
@@ -200,7 +209,7 @@ void TSettings::ReadFile(const std::string& name, const std::string& text) {
     if (t.front() == '[') {
       section = t.back() == ']' ? Lower(Trim(t.substr(1, t.size() - 2))) : "";
       if (std::find(kSections.begin(), kSections.end(), section) == kSections.end()) {
-        report("раздел «" + t + "» неизвестен (есть [input], [scan], [text]); его строки пропущены");
+        report("раздел «" + t + "» неизвестен (есть [input], [scan], [text], [speech]); его строки пропущены");
         section = "?";
       }
       continue;
@@ -416,7 +425,7 @@ std::string HelpText(const std::string& name) {
       case SettingType::Number: value = "N"; break;
       case SettingType::OnOff: value = "on|off"; break;
       case SettingType::Choice: value = row.choices; break;
-      case SettingType::Text: value = "FILE"; break;
+      case SettingType::Text: value = row.choices ? row.choices : "FILE"; break;
     }
     std::string range = row.type == SettingType::Milliseconds || row.type == SettingType::Number
                             ? ", " + std::to_string(row.min) + "-" + std::to_string(row.max)
@@ -427,6 +436,7 @@ std::string HelpText(const std::string& name) {
   text += "\n";
   line("--help", "show this help and exit");
   line("--version", "show the version and exit");
+  line("--list-voices", "list the speech service's voices, one a line, and exit");
   text += "\nKEYS is a comma-separated list of key names, case-insensitive: Qt's key names without\n"
           "\"Key_\" (Left, Return, Enter, Space, Tab, F5, 1, A, Select, MediaPlay, ...), game-pad buttons\n"
           "(PadUp, PadDown, PadLeft, PadRight, PadSouth or PadA, PadEast or PadB, PadWest or PadX,\n"

@@ -22,7 +22,7 @@ struct SettingRow {
   SettingType type;
   const char* value;    // the default, as it would be written
   int min, max;         // Milliseconds, Number
-  const char* choices;  // Choice: "off|one|two"
+  const char* choices;  // Choice: "off|one|two"; Text: what --help calls the value (null: FILE)
   const char* help;     // what --help says of it
 };
 
