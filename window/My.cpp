@@ -17,6 +17,8 @@
 #include "LayoutFile.h"
 #include "MyDescription.h"
 #include "Scanning.h"
+#include "Speech.h"
+#include "SpokenEcho.h"
 #include "TextReader.h"
 #include "TextSaver.h"
 #include "Timeline.h"
@@ -31,6 +33,8 @@ const char* const DictionarySource = "http://download.documentfoundation.org/lib
 TForm1::TForm1() { Build(); }
 
 TForm1::~TForm1() {
+  echo_.reset();
+  Speech.reset();  // its thread ends before the window it reports to
   if (scanner_) Application->Door().SetTaker(nullptr);
   scanner_.reset();
   scanSurface_.reset();
@@ -152,6 +156,9 @@ void TForm1::FormActivate(TObject* Sender) {
     TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
   }
   TimelineMark("text read");
+  // The speech service gets ready while the dictionary is waited for, so that a missing one is known
+  // by the time the problems are said.
+  if (Speech && Echo != TEcho::Off) Speech->Start();
   // The dictionary may still be loading on its own thread: the window waits for it only here, where
   // its counts are needed.
   BuildAlphabet();
@@ -160,6 +167,7 @@ void TForm1::FormActivate(TObject* Sender) {
   Info->SetCaption(StatisticsText());
   TimelineMark("Info filled");
   StartScanning();
+  StartSpeaking();
 
   // What could not be used is said once, after everything that could be used is in place.
   AnsiString problems;
@@ -175,6 +183,7 @@ void TForm1::FormActivate(TObject* Sender) {
     AddProblem(problems, UnmappedMessage("dictionary.txt", DictionaryUnmappedLine) +
                              Ansi(" Слова кончаются перед такими знаками."));
   if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage(textFile, text.unmappedLine));
+  if (echo_) AddProblem(problems, Ansi(Speech->TakeProblem()));
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
@@ -185,6 +194,30 @@ void TForm1::StartScanning() {
   scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS);
   scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
+}
+
+// ---- Saying the text ----
+
+// The echo starts after the text is read: nothing the window starts with is said.
+void TForm1::StartSpeaking() {
+  if (!Speech || Echo == TEcho::Off) return;
+  echo_ = std::make_unique<TSpokenEcho>(Echo, *Speech, TEXT->Text());
+  speechTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SpeechDue));
+  TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
+  WatchSpeech();
+}
+
+// While the service works on a request, the window looks every so often for a problem to say; a key
+// press never waits for it.
+void TForm1::WatchSpeech() {
+  constexpr TClock kLookEvery = 100;
+  if (Speech->Busy()) speechTimer_->StartAt(Now() + kLookEvery);
+}
+
+void TForm1::SpeechDue(TObject* Sender) {
+  std::string problem = Speech->TakeProblem();
+  WatchSpeech();
+  if (!problem.empty()) Application->ShowException(Exception(Ansi(problem)));
 }
 
 // The trie built from the dictionary is kept among the user's caches; each start after the first maps it.
@@ -223,6 +256,11 @@ void KeepLastLineOpen(TMemo* editor, const std::string& path) {
 }
 
 void TForm1::TEXTChange(TObject* Sender) {
+  if (echo_) {
+    echo_->Changed(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength());
+    WatchSpeech();
+  }
+  if (!saver_) return;
   saver_->Changed(Now());
   ScheduleSave();
 }
@@ -273,6 +311,10 @@ void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   if (keyboard_ && keyboard_->current == kCapitalsLayout)
     for (char& c : w) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
   TEXT->SetSelText(w);
+  if (echo_) {
+    echo_->WordPutIn(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength());
+    WatchSpeech();
+  }
   SelectCurrentWord(TEXT, WORDS);
   ReturnToKeyboard();
 }
