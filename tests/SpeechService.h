@@ -53,7 +53,7 @@ class TestSpeechService {
     pid_t pid = 0;
     if (!(in >> pid) || pid <= 0) return;
     kill(pid, SIGKILL);
-    for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::filesystem::remove(folder_ / "sd.pid");
     std::filesystem::remove(folder_ / "speechd.sock");
   }
@@ -86,5 +86,14 @@ class TestSpeechService {
   }
 
  private:
+  // Whether `pid` still runs: a killed daemon may stay a zombie until whoever adopted it reaps it.
+  static bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return stat && field != "Z" && field != "X";
+  }
+
   std::filesystem::path folder_;
 };

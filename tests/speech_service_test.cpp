@@ -43,6 +43,37 @@ TEST_F(SpeechServiceTest, TextsAreSaidInTheOrderAsked) {
   EXPECT_EQ(speech->TakeProblem(), "");
 }
 
+TEST_F(SpeechServiceTest, SpeakingFromTheRequestUntilTheServiceHasSaidIt) {
+  auto speech = OpenSpeechDispatcher({});
+  EXPECT_FALSE(speech->Speaking());
+  speech->Say("раз");
+  EXPECT_TRUE(speech->Speaking()) << "asked for and not yet said";
+  ASSERT_TRUE(service.WaitFor(1));
+  for (int i = 0; i < 10000 && speech->Speaking(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(speech->Speaking()) << "the service's end of speech came back";
+}
+
+TEST_F(SpeechServiceTest, StopDropsWhatWaits) {
+  auto speech = OpenSpeechDispatcher({});
+  speech->Start();
+  Settle(*speech);
+  std::ifstream in(dir.Path() / "sd.pid");
+  pid_t pid = 0;
+  ASSERT_TRUE(in >> pid);
+  kill(pid, SIGSTOP);  // the first text is held in the service's thread; the others wait in the queue
+  for (const char* word : {"раз", "два", "три"}) speech->Say(word);
+  speech->Stop();
+  kill(pid, SIGCONT);
+  Settle(*speech);
+  speech->Say("четыре");
+  for (int i = 0; i < 10000 && (service.Texts().empty() || service.Texts().back() != "четыре"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  S said = service.Texts();
+  // The text held when Stop came may be cut off before its module ran; the waiting ones never run.
+  if (!said.empty() && said.front() == "раз") said.erase(said.begin());
+  EXPECT_EQ(said, S{"четыре"}) << speech->TakeProblem();
+}
+
 TEST_F(SpeechServiceTest, AServiceThatDiesIsReconnectedAtTheNextSpeech) {
   auto speech = OpenSpeechDispatcher({});
   speech->Say("раз");
