@@ -25,7 +25,8 @@ void TSpokenEcho::Changed(const AnsiString& text, int caret) {
   // A line break is two bytes; the word ends before both.
   int mark = caret - 1;
   if (typed == '\n' && mark > 0 && text[mark - 1] == '\r') --mark;
-  if (mark > 0 && !EndsWord(static_cast<unsigned char>(text[mark - 1]))) SayWord(text, mark);
+  // After a dash or a hyphen there is no word to end.
+  if (mark > 0 && !EndsWord(static_cast<unsigned char>(text[mark - 1])) && text[mark - 1] != '-') SayWord(text, mark);
 }
 
 void TSpokenEcho::WordPutIn(const AnsiString& text, int caret) {
