@@ -26,7 +26,8 @@ void TSpokenEcho::Changed(const AnsiString& text, int caret) {
   int mark = caret - 1;
   if (typed == '\n' && mark > 0 && text[mark - 1] == '\r') --mark;
   // After a dash or a hyphen there is no word to end.
-  if (mark > 0 && !EndsWord(static_cast<unsigned char>(text[mark - 1])) && text[mark - 1] != '-') SayWord(text, mark);
+  if (mark == 0 || text[mark - 1] == '-' || EndsWord(static_cast<unsigned char>(text[mark - 1]))) return;
+  SayWord(text, mark);
 }
 
 void TSpokenEcho::WordPutIn(const AnsiString& text, int caret) {

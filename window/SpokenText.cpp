@@ -61,7 +61,9 @@ std::string SpokenSentence(const AnsiString& text, int caret) {
 std::string SpokenWord(const AnsiString& text, int caret) {
   std::size_t end = static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(text.size())));
   // Back over the marks and spaces after it, a dash standing alone among them too.
-  auto lone = [&](std::size_t i) { return text[i] == '-' && (i == 0 || EndsWord(At(text, i - 1)) || text[i - 1] == '-'); };
+  auto lone = [&](std::size_t i) {
+    return text[i] == '-' && (i == 0 || EndsWord(At(text, i - 1)) || text[i - 1] == '-');
+  };
   while (end > 0 && (EndsWord(At(text, end - 1)) || lone(end - 1))) --end;
   std::size_t begin = end;
   while (begin > 0 && !EndsWord(At(text, begin - 1))) --begin;

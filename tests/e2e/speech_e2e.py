@@ -53,7 +53,8 @@ class Unanswered(Fivekeys):
     def expect_focus(self, caption):
         if not getattr(self, "message_closed", False):
             wait_for(lambda: error_box(self.program), what="the one message after start-up")
-            check(error_box(self.program)[0].startswith("Речь недоступна:"), f"the message: {error_box(self.program)}")
+            message = error_box(self.program)
+            check(message[0].startswith("Речь недоступна:"), f"the message: {message}")
             self.x.keys("Return")
             wait_for(lambda: not self.program.nodes("alert"), what="the message to close")
             self.message_closed = True

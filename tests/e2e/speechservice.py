@@ -22,7 +22,8 @@ AudioOutputMethod "alsa"
 AudioALSADevice "null"
 """
 # The configuration reader eats one level of backslashes; only the first $DATA is replaced.
-MODULE_CONF = """GenericExecuteSynth "printf '%s|%s|%s\\\\n' \\"$(date +%s.%N)\\" '$VOICE' '$DATA' >> {folder}/spoken.txt"
+MODULE_CONF = """GenericExecuteSynth \
+"printf '%s|%s|%s\\\\n' \\"$(date +%s.%N)\\" '$VOICE' '$DATA' >> {folder}/spoken.txt"
 GenericLanguage "ru" "ru" "utf-8"
 AddVoice "ru" "MALE1" "ru"
 DefaultVoice "ru"
@@ -49,7 +50,8 @@ class SpeechService:
     def start(self):
         subprocess.run(["speech-dispatcher", "-C", os.path.join(self.folder, "conf"), "-t", "0",
                         "-P", self.pid_file, "-d"], check=True, capture_output=True, timeout=30)
-        wait_for(lambda: os.path.exists(os.path.join(self.folder, "speechd.sock")), what="the speech service's socket")
+        socket = os.path.join(self.folder, "speechd.sock")
+        wait_for(lambda: os.path.exists(socket), what="the speech service's socket")
         return self
 
     def stop(self):
