@@ -138,6 +138,25 @@ TEST_F(SpeechServiceTest, TheEndDoesNotWaitForeverOnAServiceThatStoppedAnswering
   SUCCEED();
 }
 
+TEST_F(SpeechServiceTest, AServiceThatDoesNotAnswerIsSaidOnce) {
+  std::ifstream in(dir.Path() / "sd.pid");
+  pid_t pid = 0;
+  ASSERT_TRUE(in >> pid);
+  kill(pid, SIGSTOP);  // its socket takes the connection; nothing answers
+  auto speech = OpenSpeechDispatcher({});
+  speech->Start();
+  std::string problem;
+  for (int i = 0; i < 20000 && problem.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    problem = speech->TakeProblem();
+  }
+  EXPECT_EQ(problem, "Речь недоступна: служба речи не отвечает.");
+  EXPECT_EQ(speech->TakeProblem(), "") << "said once";
+  kill(pid, SIGCONT);
+  speech->Say("раз");
+  ASSERT_TRUE(service.WaitFor(1)) << "a service that answers late is used";
+}
+
 TEST(SpeechServiceMissing, NoServiceIsSaidOnce) {
   TempDir dir;
   TestSpeechService nowhere(dir.Path());  // never started: its socket does not exist

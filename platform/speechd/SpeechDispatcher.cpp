@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kClientName = "fivekeys";
 // How long the end of the program waits for a call the service does not answer.
 constexpr auto kEndWait = std::chrono::seconds(1);
+// A call unanswered this long is said as a service that does not answer (it may still answer later).
+constexpr auto kAnswerWait = std::chrono::seconds(5);
 
 // The library's callbacks carry no pointer of ours; one program has one connection at a time.
 std::atomic<bool> nowSpeaking{false};
@@ -61,6 +63,7 @@ struct Shared {
   std::condition_variable wake, finished;
   std::deque<Job> jobs;
   bool working = false, quit = false, done = false;
+  std::chrono::steady_clock::time_point since;  // when the request being worked on was taken
   SPDConnection* connection = nullptr;  // the window's thread touches it only to cut a call short at the end
   std::string problem;                  // not yet taken by the window
   bool failing = false;                 // a failure was said and speech has not worked since
@@ -83,6 +86,7 @@ class Worker {
         job = std::move(s_->jobs.front());
         s_->jobs.pop_front();
         s_->working = true;
+        s_->since = std::chrono::steady_clock::now();
       }
       Do(job);
       std::lock_guard lock(s_->mutex);
@@ -116,7 +120,7 @@ class Worker {
       }
       Drop();
     }
-    Fail(Unavailable("the speech service stopped answering"));
+    Fail(Unavailable("служба речи перестала отвечать"));
   }
 
   bool Open() {
@@ -215,6 +219,11 @@ class TSpeechDispatcher : public TSpeech {
 
   std::string TakeProblem() override {
     std::lock_guard lock(s_->mutex);
+    if (s_->problem.empty() && s_->working && !s_->failing &&
+        std::chrono::steady_clock::now() - s_->since > kAnswerWait) {
+      s_->failing = true;  // until a speech gets through
+      return Unavailable("служба речи не отвечает");
+    }
     return std::exchange(s_->problem, {});
   }
 

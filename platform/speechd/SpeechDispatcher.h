@@ -7,7 +7,8 @@
 //
 //   what happened                        | what the window is told (TakeProblem), once
 //   -------------------------------------+-------------------------------------------------------
-//   no service, or none that answers     | speech is not available, and the library's reason
+//   no service                           | speech is not available, and the library's reason
+//   a call unanswered for 5 seconds      | speech is not available: the service does not answer
 //   the service went away while running  | nothing if it opens again at the next speech; else as above
 //   it works again after a failure       | nothing; a later failure is said again
 #pragma once
