@@ -43,14 +43,14 @@ TEST_F(SpeechServiceTest, TextsAreSaidInTheOrderAsked) {
   EXPECT_EQ(speech->TakeProblem(), "");
 }
 
-TEST_F(SpeechServiceTest, SpeakingFromTheRequestUntilTheServiceHasSaidIt) {
+TEST_F(SpeechServiceTest, SpeakingFromTheRequestUntilTheServiceHasIt) {
   auto speech = OpenSpeechDispatcher({});
   EXPECT_FALSE(speech->Speaking());
   speech->Say("раз");
   EXPECT_TRUE(speech->Speaking()) << "asked for and not yet said";
   ASSERT_TRUE(service.WaitFor(1));
   for (int i = 0; i < 10000 && speech->Speaking(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(speech->Speaking()) << "the service's end of speech came back";
+  EXPECT_FALSE(speech->Speaking()) << "the service has it";
 }
 
 TEST_F(SpeechServiceTest, StopDropsWhatWaits) {

@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -22,11 +21,6 @@ constexpr auto kEndWait = std::chrono::seconds(1);
 // A call unanswered this long is said as a service that does not answer (it may still answer later).
 constexpr auto kAnswerWait = std::chrono::seconds(5);
 
-// The library's callbacks carry no pointer of ours; one program has one connection at a time.
-std::atomic<bool> nowSpeaking{false};
-void SpeechBegan(std::size_t, std::size_t, SPDNotificationType) { nowSpeaking = true; }
-void SpeechEnded(std::size_t, std::size_t, SPDNotificationType) { nowSpeaking = false; }
-
 // Opens a connection; null with the library's reason. Autospawn starts the user's service if none runs.
 SPDConnection* Connect(SPDConnectionMode mode, std::string& why) {
   char* error = nullptr;
@@ -37,7 +31,7 @@ SPDConnection* Connect(SPDConnectionMode mode, std::string& why) {
 }
 
 // A write to a service that went away raises SIGPIPE in the writing thread; blocked there, the write
-// fails instead and the connection is opened again. The library's own thread inherits the mask.
+// fails instead and the connection is opened again.
 void BlockBrokenPipe() {
   sigset_t set;
   sigemptyset(&set);
@@ -105,7 +99,6 @@ class Worker {
       case Job::Kind::Say: Say(job.text); break;
       case Job::Kind::Stop:
         if (connection_) spd_cancel(connection_);
-        nowSpeaking = false;
         break;
     }
   }
@@ -126,16 +119,13 @@ class Worker {
   bool Open() {
     if (connection_) return true;
     std::string why;
-    SPDConnection* connection = Connect(SPD_MODE_THREADED, why);
+    // Single mode: the library's threaded mode closes by destroying the locks its own thread may still
+    // hold, and this thread waits for every reply anyway.
+    SPDConnection* connection = Connect(SPD_MODE_SINGLE, why);
     if (!connection) {
       Fail(Unavailable(why));
       return false;
     }
-    connection->callback_begin = SpeechBegan;
-    connection->callback_end = connection->callback_cancel = SpeechEnded;
-    spd_set_notification_on(connection, SPD_BEGIN);
-    spd_set_notification_on(connection, SPD_END);
-    spd_set_notification_on(connection, SPD_CANCEL);
     const TSpeechSettings& settings = s_->settings;  // never changed after the thread starts
     if (!settings.language.empty()) spd_set_language(connection, settings.language.c_str());
     if (!settings.voice.empty() && spd_set_synthesis_voice(connection, settings.voice.c_str()) < 0)
@@ -156,7 +146,6 @@ class Worker {
     }
     spd_close(connection_);
     connection_ = nullptr;
-    nowSpeaking = false;
   }
 
   void Fail(const std::string& why) {
@@ -207,10 +196,7 @@ class TSpeechDispatcher : public TSpeech {
     WakeWorker();
   }
 
-  bool Speaking() const override {
-    std::lock_guard lock(s_->mutex);
-    return !s_->jobs.empty() || s_->working || nowSpeaking;
-  }
+  bool Speaking() const override { return Busy(); }
 
   bool Busy() const override {
     std::lock_guard lock(s_->mutex);

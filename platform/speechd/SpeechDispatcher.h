@@ -3,7 +3,8 @@
 // on one thread of the service's own, which takes the window's requests from a queue in order; the
 // connection is opened at the first request, and opened again at the next speech when the service
 // went away. The user's words go at SSIP priority `message`: a screen reader's key echo (`text`) does
-// not cut them off.
+// not cut them off. Speaking() is true until the service has the text: it says when it began and ended
+// only to the library's threaded mode, which this backend does not use.
 //
 //   what happened                        | what the window is told (TakeProblem), once
 //   -------------------------------------+-------------------------------------------------------
