@@ -208,11 +208,14 @@ void TForm1::StartSpeaking() {
 }
 
 // While the service works on a request, the window looks every so often for a problem to say; a key
-// press never waits for it.
+// press never waits for it, nor asks the service's thread anything: it only starts the look.
+constexpr TClock kLookForSpeechProblems = 100;
+
 void TForm1::WatchSpeech() {
-  constexpr TClock kLookEvery = 100;
-  if (Speech->Busy()) speechTimer_->StartAt(Now() + kLookEvery);
+  if (Speech->Busy()) speechTimer_->StartAt(Now() + kLookForSpeechProblems);
 }
+
+void TForm1::SpeechAsked() { speechTimer_->StartAt(Now() + kLookForSpeechProblems); }
 
 void TForm1::SpeechDue(TObject* Sender) {
   std::string problem = Speech->TakeProblem();
@@ -256,10 +259,7 @@ void KeepLastLineOpen(TMemo* editor, const std::string& path) {
 }
 
 void TForm1::TEXTChange(TObject* Sender) {
-  if (echo_) {
-    echo_->Changed(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength());
-    WatchSpeech();
-  }
+  if (echo_ && echo_->Changed(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength())) SpeechAsked();
   if (!saver_) return;
   saver_->Changed(Now());
   ScheduleSave();
@@ -311,10 +311,7 @@ void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   if (keyboard_ && keyboard_->current == kCapitalsLayout)
     for (char& c : w) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
   TEXT->SetSelText(w);
-  if (echo_) {
-    echo_->WordPutIn(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength());
-    WatchSpeech();
-  }
+  if (echo_ && echo_->WordPutIn(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength())) SpeechAsked();
   SelectCurrentWord(TEXT, WORDS);
   ReturnToKeyboard();
 }

@@ -74,6 +74,7 @@ class TForm1 : public TForm {
 
   void StartSpeaking();
   void WatchSpeech();
+  void SpeechAsked();
   void SpeechDue(TObject* Sender);
   std::unique_ptr<TSpokenEcho> echo_;
   std::unique_ptr<TTimer> speechTimer_;  // looks for what the service has to say while it works

@@ -25,13 +25,13 @@ class TSpokenEcho {
   // `text` is what the editor holds when the echo starts: none of it is said.
   TSpokenEcho(TEcho mode, TSpeech& speech, const AnsiString& text);
 
-  // The editor's text changed; `caret` is where the change left it.
-  void Changed(const AnsiString& text, int caret);
-  // The word list has just put a word in, ending at `caret`.
-  void WordPutIn(const AnsiString& text, int caret);
+  // The editor's text changed; `caret` is where the change left it. Whether something was said.
+  bool Changed(const AnsiString& text, int caret);
+  // The word list has just put a word in, ending at `caret`. Whether it was said.
+  bool WordPutIn(const AnsiString& text, int caret);
 
  private:
-  void SayWord(const AnsiString& text, int end);
+  bool SayWord(const AnsiString& text, int end);
 
   TEcho mode_;
   TSpeech& speech_;
