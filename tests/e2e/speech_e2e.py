@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import SHIPPED_LAYOUTS, Fivekeys, make_work_folder, read_layouts  # noqa: E402
-from checks import check, check_equal, wait_equal, wait_for  # noqa: E402
+from checks import E2EError, check, check_equal, wait_equal, wait_for  # noqa: E402
 from runner import run_suite  # noqa: E402
 from speechservice import SpeechService  # noqa: E402
 
@@ -55,10 +55,28 @@ class Unanswered(Fivekeys):
             wait_for(lambda: error_box(self.program), what="the one message after start-up")
             message = error_box(self.program)
             check(message[0].startswith("Речь недоступна:"), f"the message: {message}")
-            self.x.keys("Return")
-            wait_for(lambda: not self.program.nodes("alert"), what="the message to close")
+            self.close_message()
             self.message_closed = True
         super().expect_focus(caption)
+
+    def program_windows(self):
+        return self.x.xdotool("search", "--onlyvisible", "--pid", str(self.program.proc.pid)).split()
+
+    def close_message(self):
+        """With no window manager the box may show before the window is given the keys, and not have them:
+        each of the program's windows gets Return in turn (the window itself ignores it while the box shows)
+        until the box is gone; then the window has the keys again."""
+        for _ in range(3):
+            for window in self.program_windows():
+                if not self.program.nodes("alert"):
+                    break
+                self.x.xdotool("windowfocus", "--sync", window)
+                self.x.keys("Return")
+                with contextlib.suppress(E2EError):
+                    wait_for(lambda: not self.program.nodes("alert"), timeout=3, what="the message to close")
+        check(not self.program.nodes("alert"), "the message does not close")
+        self.window = self.program_windows()[0]
+        self.x.xdotool("windowfocus", "--sync", self.window)
 
 
 @contextlib.contextmanager
