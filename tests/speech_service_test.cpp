@@ -30,6 +30,12 @@ class SpeechServiceTest : public ::testing::Test {
   void SetUp() override {
     if (!service.Start()) GTEST_SKIP() << "speech-dispatcher cannot start here";
   }
+  pid_t ServicePid() const {
+    std::ifstream in(dir.Path() / "sd.pid");
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
   TempDir dir;
   TestSpeechService service{dir.Path()};
 };
@@ -46,8 +52,13 @@ TEST_F(SpeechServiceTest, TextsAreSaidInTheOrderAsked) {
 TEST_F(SpeechServiceTest, SpeakingFromTheRequestUntilTheServiceHasIt) {
   auto speech = OpenSpeechDispatcher({});
   EXPECT_FALSE(speech->Speaking());
+  speech->Start();
+  Settle(*speech);
+  pid_t pid = ServicePid();
+  kill(pid, SIGSTOP);  // the text cannot reach the service yet, however the threads are scheduled
   speech->Say("раз");
-  EXPECT_TRUE(speech->Speaking()) << "asked for and not yet said";
+  EXPECT_TRUE(speech->Speaking()) << "asked for and not yet with the service";
+  kill(pid, SIGCONT);
   ASSERT_TRUE(service.WaitFor(1));
   for (int i = 0; i < 10000 && speech->Speaking(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(speech->Speaking()) << "the service has it";
@@ -57,9 +68,8 @@ TEST_F(SpeechServiceTest, StopDropsWhatWaits) {
   auto speech = OpenSpeechDispatcher({});
   speech->Start();
   Settle(*speech);
-  std::ifstream in(dir.Path() / "sd.pid");
-  pid_t pid = 0;
-  ASSERT_TRUE(in >> pid);
+  pid_t pid = ServicePid();
+  ASSERT_GT(pid, 0);
   kill(pid, SIGSTOP);  // the first text is held in the service's thread; the others wait in the queue
   for (const char* word : {"раз", "два", "три"}) speech->Say(word);
   speech->Stop();
@@ -128,9 +138,8 @@ TEST_F(SpeechServiceTest, TheEndDoesNotWaitForeverOnAServiceThatStoppedAnswering
   speech->Say("раз");
   ASSERT_TRUE(service.WaitFor(1));
   Settle(*speech);
-  std::ifstream in(dir.Path() / "sd.pid");
-  pid_t pid = 0;
-  ASSERT_TRUE(in >> pid);
+  pid_t pid = ServicePid();
+  ASSERT_GT(pid, 0);
   kill(pid, SIGSTOP);
   speech->Say("два");  // the service's thread now waits for a reply that never comes
   speech.reset();       // and the end cuts that wait short
@@ -139,9 +148,8 @@ TEST_F(SpeechServiceTest, TheEndDoesNotWaitForeverOnAServiceThatStoppedAnswering
 }
 
 TEST_F(SpeechServiceTest, AServiceThatDoesNotAnswerIsSaidOnce) {
-  std::ifstream in(dir.Path() / "sd.pid");
-  pid_t pid = 0;
-  ASSERT_TRUE(in >> pid);
+  pid_t pid = ServicePid();
+  ASSERT_GT(pid, 0);
   kill(pid, SIGSTOP);  // its socket takes the connection; nothing answers
   auto speech = OpenSpeechDispatcher({});
   speech->Start();
