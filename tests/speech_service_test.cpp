@@ -131,6 +131,15 @@ TEST_F(SpeechServiceTest, AVoiceAndTheServicesScalesAreTakenFromTheSettings) {
   std::string problem;
   ASSERT_TRUE(ListSpeechVoices(voices, problem)) << problem;
   EXPECT_EQ(voices, (S{"ru\tru"})) << "the voice list names the module's one voice";
+
+  settings.voice = "нет такого";
+  speech = OpenSpeechDispatcher(settings);
+  speech->Say("другой");
+  ASSERT_TRUE(service.WaitFor(2)) << "an unknown voice still speaks, in the default one";
+  Settle(*speech);
+  EXPECT_EQ(speech->TakeProblem(),
+            "Служба речи не знает голоса «нет такого»; слова звучат её голосом по умолчанию.");
+  EXPECT_EQ(speech->TakeProblem(), "");
 }
 
 TEST_F(SpeechServiceTest, TheEndDoesNotWaitForeverOnAServiceThatStoppedAnswering) {

@@ -30,6 +30,15 @@ SPDConnection* Connect(SPDConnectionMode mode, std::string& why) {
   return connection;
 }
 
+// Whether the service's output module has a voice of that name.
+bool Offers(SPDConnection* connection, const std::string& voice) {
+  SPDVoice** listed = spd_list_synthesis_voices(connection);
+  bool found = false;
+  for (SPDVoice** v = listed; v && *v && !found; ++v) found = (*v)->name && voice == (*v)->name;
+  if (listed) free_spd_voices(listed);
+  return found;
+}
+
 // A write to a service that went away raises SIGPIPE in the writing thread; blocked there, the write
 // fails instead and the connection is opened again.
 void BlockBrokenPipe() {
@@ -128,7 +137,9 @@ class Worker {
     }
     const TSpeechSettings& settings = s_->settings;  // never changed after the thread starts
     if (!settings.language.empty()) spd_set_language(connection, settings.language.c_str());
-    if (!settings.voice.empty() && spd_set_synthesis_voice(connection, settings.voice.c_str()) < 0)
+    // The service takes any name and speaks an unknown one in its default voice: the name is checked.
+    if (!settings.voice.empty() && (!Offers(connection, settings.voice) ||
+                                    spd_set_synthesis_voice(connection, settings.voice.c_str()) < 0))
       Fail("Служба речи не знает голоса «" + settings.voice + "»; слова звучат её голосом по умолчанию.");
     spd_set_voice_rate(connection, settings.rate);
     spd_set_voice_pitch(connection, settings.pitch);
