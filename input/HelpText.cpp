@@ -24,14 +24,16 @@ std::string ValueForm(const SettingRow& row) {
     case SettingType::Number: return "N";
     case SettingType::OnOff: return "on|off";
     case SettingType::Choice: return row.choices;
-    case SettingType::Text: return "FILE";
+    case SettingType::Text: return row.choices ? row.choices : "FILE";
   }
   return "";
 }
 
 std::string SettingLine(const SettingRow& row) {
   bool ranged = row.type == SettingType::Milliseconds || row.type == SettingType::Number;
-  std::string range = ranged ? ", " + std::to_string(row.min) + "-" + std::to_string(row.max) : "";
+  // "-100-100" would read as a subtraction: a range that starts below zero says "to".
+  std::string range =
+      ranged ? ", " + std::to_string(row.min) + (row.min < 0 ? " to " : "-") + std::to_string(row.max) : "";
   std::string fallback = *row.value ? std::string(" (default: ") + row.value + range + ")" : "";
   return HelpLine("--" + std::string(row.option) + "=" + ValueForm(row), std::string(row.help) + fallback);
 }
@@ -59,6 +61,7 @@ std::string HelpText(const std::string& name) {
     }
     text += SettingLine(row);
   }
-  text += "\n" + HelpLine("--help", "show this help and exit") + HelpLine("--version", "show the version and exit");
+  text += "\n" + HelpLine("--help", "show this help and exit") + HelpLine("--version", "show the version and exit") +
+          HelpLine("--list-voices", "list the speech service's voices, one a line, and exit");
   return text + kKeyNames;
 }

@@ -42,9 +42,18 @@ const std::vector<SettingRow> kRows = {
      "on exit, write the text to standard output (UTF-8, LF); --print alone is on"},
     {"text", "clipboard", "clipboard", SettingType::OnOff, "off", 0, 1, nullptr,
      "on exit, put the text on the clipboard, for the desktop's clipboard manager to keep"},
+    {"speech", "echo", "echo", SettingType::Choice, "off", 0, 0, "off|word|sentence",
+     "say each word as it ends, or each sentence, through the desktop's speech service"},
+    {"speech", "voice", "voice", SettingType::Text, "", 0, 0, "NAME",
+     "the speech service's voice (see --list-voices); empty: its default"},
+    {"speech", "language", "language", SettingType::Text, "ru", 0, 0, "CODE",
+     "the language the speech service reads the text in"},
+    {"speech", "rate", "rate", SettingType::Number, "0", -100, 100, nullptr, "speech rate, slow to fast"},
+    {"speech", "pitch", "pitch", SettingType::Number, "0", -100, 100, nullptr, "voice pitch, low to high"},
+    {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, "speech volume, quiet to loud"},
 };
 
-const std::vector<std::string> kSections = {"input", "scan", "text"};
+const std::vector<std::string> kSections = {"input", "scan", "text", "speech"};
 
 }  // namespace
 

@@ -10,13 +10,13 @@
 enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Text };
 
 struct SettingRow {
-  const char* section;  // [input], [scan], [text]
+  const char* section;  // [input], [scan], [text], [speech]
   const char* key;      // in the file
   const char* option;   // on the command line, --option=VALUE
   SettingType type;
   const char* value;    // the default, as it would be written
   int min, max;         // Milliseconds, Number
-  const char* choices;  // Choice: "off|one|two"
+  const char* choices;  // Choice: "off|one|two"; Text: what --help calls the value (null: FILE)
   const char* help;     // what --help says of it
 };
 

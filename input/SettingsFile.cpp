@@ -40,7 +40,7 @@ class TSettingsFileReader {
     section_ = t.back() == ']' ? Lower(Trim(t.substr(1, t.size() - 2))) : "";
     const std::vector<std::string>& sections = SettingSections();
     if (std::find(sections.begin(), sections.end(), section_) != sections.end()) return;
-    Report("раздел «" + Shown(t) + "» неизвестен (есть [input], [scan], [text]); его строки пропущены");
+    Report("раздел «" + Shown(t) + "» неизвестен (есть [input], [scan], [text], [speech]); его строки пропущены");
     section_ = "?";
   }
 

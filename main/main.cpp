@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DataFolder.h"
 #include "Exception.h"
@@ -13,12 +14,38 @@
 #include "LoadSettings.h"
 #include "My.h"
 #include "QtPlatform.h"
+#include "SpeechDispatcher.h"
+#include "SpeechSettings.h"
 #include "TextSaver.h"
 
 // The exit status when the text could not be written to its --save file at the end.
 constexpr int kTextNotKept = 3;
 
+namespace {
+// --list-voices, before any option that ends the program as well: the voices, one a line, or exit 1.
+bool AsksForVoices(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "--version") return false;
+    if (arg == "--list-voices") return true;
+  }
+  return false;
+}
+
+int ListVoices() {
+  std::vector<std::string> voices;
+  std::string problem;
+  if (!ListSpeechVoices(voices, problem)) {
+    std::fprintf(stderr, "fivekeys: no voices: %s\n", problem.c_str());
+    return 1;
+  }
+  for (const std::string& voice : voices) std::puts(voice.c_str());
+  return 0;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (AsksForVoices(argc, argv)) return ListVoices();
   TSettings settings(KeyByName);
   std::string problem;
   switch (LoadSettings(argc, argv, settings, problem)) {
@@ -55,6 +82,8 @@ int main(int argc, char** argv) {
     Form1->SettingsProblems = settings.Problems();
     Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
     Form1->Scan = ScanSettingsOf(settings);
+    Form1->Echo = EchoOf(settings);
+    if (Form1->Echo != TEcho::Off) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

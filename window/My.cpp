@@ -20,6 +20,8 @@
 #include "MyDescription.h"
 #include "RegularFile.h"
 #include "Scanning.h"
+#include "Speech.h"
+#include "SpokenEcho.h"
 #include "TextReader.h"
 #include "TextSaver.h"
 #include "Timeline.h"
@@ -35,6 +37,8 @@ const char* const DictionarySource = "http://download.documentfoundation.org/lib
 TForm1::TForm1() { Build(); }
 
 TForm1::~TForm1() {
+  echo_.reset();
+  Speech.reset();  // its thread ends before the window it reports to
   if (scanner_) Application->Door().SetTaker(nullptr);
   scanner_.reset();
   scanSurface_.reset();
@@ -155,6 +159,9 @@ void TForm1::FormActivate(TObject* Sender) {
   AnsiString keepNote;
   if (!Keep.save.empty()) keepNote = StartSaving(FormatOf(textFile, text.encoding));
   TimelineMark("text read");
+  // The speech service gets ready while the dictionary is waited for, so that a missing one is known
+  // by the time the problems are said.
+  if (Speech && Echo != TEcho::Off) Speech->Start();
   // The dictionary may still be loading on its own thread: the window waits for it only here, where
   // its counts are needed.
   BuildAlphabet();
@@ -163,6 +170,7 @@ void TForm1::FormActivate(TObject* Sender) {
   Info->SetCaption(StatisticsText());
   TimelineMark("Info filled");
   StartScanning();
+  StartSpeaking();
 
   // What could not be used is said once, after everything that could be used is in place.
   AnsiString problems;
@@ -182,6 +190,7 @@ void TForm1::FormActivate(TObject* Sender) {
                              Ansi(" Слова кончаются перед такими знаками."));
   if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage(textFile, text.unmappedLine));
   if (IsWrongKind(text.refusal)) AddProblem(problems, RefusedFileMessage(textFile, text.refusal));
+  if (echo_) AddProblem(problems, Ansi(Speech->TakeProblem()));
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
@@ -192,6 +201,33 @@ void TForm1::StartScanning() {
   scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS);
   scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
+}
+
+// ---- Saying the text ----
+
+// The echo starts after the text is read: nothing the window starts with is said.
+void TForm1::StartSpeaking() {
+  if (!Speech || Echo == TEcho::Off) return;
+  echo_ = std::make_unique<TSpokenEcho>(Echo, *Speech, TEXT->Text());
+  speechTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SpeechDue));
+  TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
+  WatchSpeech();
+}
+
+// While the service works on a request, the window looks every so often for a problem to say; a key
+// press never waits for it, nor asks the service's thread anything: it only starts the look.
+constexpr TClock kLookForSpeechProblems = 100;
+
+void TForm1::WatchSpeech() {
+  if (Speech->Busy()) speechTimer_->StartAt(Now() + kLookForSpeechProblems);
+}
+
+void TForm1::SpeechAsked() { speechTimer_->StartAt(Now() + kLookForSpeechProblems); }
+
+void TForm1::SpeechDue(TObject* Sender) {
+  std::string problem = Speech->TakeProblem();
+  WatchSpeech();
+  if (!problem.empty()) Application->ShowException(Exception(Ansi(problem)));
 }
 
 // The trie built from the dictionary is kept among the user's caches; each start after the first maps it.
@@ -255,6 +291,8 @@ AnsiString TForm1::StartSaving(TextFormat format) {
 }
 
 void TForm1::TEXTChange(TObject* Sender) {
+  if (echo_ && echo_->Changed(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength())) SpeechAsked();
+  if (!saver_) return;
   saver_->Changed(Now());
   ScheduleSave();
 }
@@ -315,6 +353,7 @@ void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   if (keyboard_ && keyboard_->current == kCapitalsLayout)
     for (char& c : w) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
   TEXT->SetSelText(w);
+  if (echo_ && echo_->WordPutIn(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength())) SpeechAsked();
   SelectCurrentWord(TEXT, WORDS);
   ReturnToKeyboard();
 }

@@ -10,10 +10,13 @@
 
 #include "Forms.h"
 #include "Scanner.h"
+#include "SpeechSettings.h"
 #include "TextReader.h"
 
 class Group;
 class TFileLock;
+class TSpeech;
+class TSpokenEcho;
 class TTextSaver;
 class TTimer;
 class TWindowScan;
@@ -44,6 +47,11 @@ class TForm1 : public TForm {
     int delay = 500;
     bool continueText = false;
   } Keep;
+  // Saying the text aloud: when (off: never), and the speech service it goes to (null: none). Set
+  // before the window shows; the service is asked for nothing until the window starts.
+  TEcho Echo = TEcho::Off;
+  std::unique_ptr<TSpeech> Speech;
+
   // The program is ending: writes the text if a save waits and gives the file's lock back. The text, as
   // UTF-8 with LF line ends.
   std::string FinishText();
@@ -73,6 +81,13 @@ class TForm1 : public TForm {
   std::unique_ptr<TTimer> saveTimer_;
 
   void StartScanning();
+
+  void StartSpeaking();
+  void WatchSpeech();
+  void SpeechAsked();
+  void SpeechDue(TObject* Sender);
+  std::unique_ptr<TSpokenEcho> echo_;
+  std::unique_ptr<TTimer> speechTimer_;  // looks for what the service has to say while it works
 
   std::unique_ptr<Group> keyboard_;
   std::unique_ptr<TWindowScan> scanSurface_;  // while scanning is on, the scanner steps over it

@@ -204,6 +204,8 @@ def test_control_fields(p):
     check(re.fullmatch(r"[^<>@]+ <[^<>@\s]+@[^<>@\s]+\.[a-z]+>", maintainer),
           f"the Maintainer field is not a name with an address: {maintainer!r}")
     check_equal(field(p.deb, "Suggests"), "orca", "Suggests (the screen reader the program speaks through)")
+    check_equal(field(p.deb, "Recommends"), "speech-dispatcher, speech-dispatcher-espeak-ng",
+                "Recommends (the speech service the echo speaks through, and a voice that reads Russian)")
 
 
 def test_lintian_finds_no_error_or_warning(p):

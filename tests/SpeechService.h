@@ -1,0 +1,99 @@
+// A private speech service for tests and benchmarks: speech-dispatcher on a socket of its own, whose
+// output module writes each text it is asked to say to a file ("seconds.nanoseconds|voice|text", the
+// time the module ran by the wall clock) instead of speaking. SPEECHD_ADDRESS is set to it while it runs.
+// The end-to-end tests have the same service in tests/e2e/speechservice.py.
+#pragma once
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class TestSpeechService {
+ public:
+  // The service's files go in `folder`, which must exist.
+  explicit TestSpeechService(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_ / "conf" / "modules");
+    std::filesystem::create_directories(folder_ / "log");
+    const std::string f = folder_.string();
+    std::ofstream(folder_ / "conf" / "speechd.conf")
+        << "CommunicationMethod \"unix_socket\"\nSocketPath \"" << f << "/speechd.sock\"\nTimeout 0\n"
+        << "LogDir \"" << f << "/log\"\nDefaultLanguage \"ru\"\n"
+        << "AddModule \"record\" \"sd_generic\" \"record.conf\"\nDefaultModule record\n"
+        << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n";
+    // The configuration reader eats one level of backslashes; only the first $DATA is replaced.
+    std::ofstream(folder_ / "conf" / "modules" / "record.conf")
+        << "GenericExecuteSynth \"printf '%s|%s|%s\\\\n' \\\"$(date +%s.%N)\\\" '$VOICE' '$DATA' >> " << f
+        << "/spoken.txt\"\nGenericLanguage \"ru\" \"ru\" \"utf-8\"\nAddVoice \"ru\" \"MALE1\" \"ru\"\n"
+        << "DefaultVoice \"ru\"\n";
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + f + "/speechd.sock").c_str(), 1);
+  }
+  ~TestSpeechService() { Stop(); }
+
+  // Starts the service; false when it cannot be started (not installed).
+  bool Start() {
+    std::string command = "speech-dispatcher -C '" + (folder_ / "conf").string() + "' -t 0 -P '" +
+                          (folder_ / "sd.pid").string() + "' -d >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    for (int i = 0; i < 200 && !std::filesystem::exists(folder_ / "speechd.sock"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(folder_ / "speechd.sock");
+  }
+
+  // Ends the service as if it had crashed: no goodbye to its clients.
+  void Stop() {
+    std::ifstream in(folder_ / "sd.pid");
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0) return;
+    kill(pid, SIGKILL);
+    for (int i = 0; i < 200 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::filesystem::remove(folder_ / "sd.pid");
+    std::filesystem::remove(folder_ / "speechd.sock");
+  }
+
+  struct Said {
+    double when;  // seconds since the epoch, by the wall clock
+    std::string text;
+  };
+  std::vector<Said> Spoken() const {
+    std::vector<Said> said;
+    std::ifstream in(folder_ / "spoken.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::size_t a = line.find('|'), b = line.find('|', a + 1);
+      if (a == std::string::npos || b == std::string::npos) continue;
+      said.push_back({std::atof(line.substr(0, a).c_str()), line.substr(b + 1)});
+    }
+    return said;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const Said& s : Spoken()) texts.push_back(s.text);
+    return texts;
+  }
+  // Waits until `count` texts are recorded, at most `ms`; whether they are.
+  bool WaitFor(std::size_t count, int ms = 10000) const {
+    for (int waited = 0; Spoken().size() < count && waited < ms; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Spoken().size() >= count;
+  }
+
+ private:
+  // Whether `pid` still runs: a killed daemon may stay a zombie until whoever adopted it reaps it.
+  static bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return stat && field != "Z" && field != "X";
+  }
+
+  std::filesystem::path folder_;
+};

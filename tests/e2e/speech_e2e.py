@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""The typed text said aloud, in the real program under Xvfb, through a private speech service that writes
+what it is asked to say to a file: "мама мыла раму" typed with the five keys says each word once, in order,
+with echo = word, and the sentence at its full stop with echo = sentence; with no service at all the program
+starts, says so in one message, and typing goes on.
+Usage: speech_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
+"""
+import contextlib
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_e2e import SHIPPED_LAYOUTS, Fivekeys, make_work_folder, read_layouts  # noqa: E402
+from checks import E2EError, check, check_equal, wait_equal, wait_for  # noqa: E402
+from runner import run_suite  # noqa: E402
+from speechservice import SpeechService  # noqa: E402
+
+PHRASE = "мама мыла раму"
+
+
+def error_box(program):
+    return [label for label in program.labels() if label.startswith("Речь")] if program.nodes("alert") else []
+
+
+def test_each_word_is_said_once_in_order(s, out_dir):
+    s.expect_start_text()
+    s.type(PHRASE + " ")
+    wait_equal(s.service.texts, PHRASE.split(), "what the service was asked to say")
+    check_equal(error_box(s.program), [], "no message: the service answers")
+    s.check_clean_stderr()
+
+
+def test_a_sentence_is_said_at_its_full_stop(s, out_dir):
+    s.expect_start_text()
+    s.type("мама мыла")
+    check_equal(s.service.texts(), [], "nothing said before the sentence ends")
+    s.switch_layout(2)
+    s.type(".")
+    wait_equal(s.service.texts, ["мама мыла."], "what the service was asked to say")
+
+
+def test_without_a_service_one_message_and_typing_goes_on(s, out_dir):
+    # The message was closed as the window started (Unanswered); typing goes on and nothing more is said.
+    s.type("мама ")
+    check_equal(s.program.nodes("alert"), [], "the message is said once")
+    s.check_clean_stderr()
+
+
+class Unanswered(Fivekeys):
+    """The program with no speech service: the message after start-up has the keys until it is closed."""
+
+    def expect_focus(self, caption):
+        if not getattr(self, "message_closed", False):
+            wait_for(lambda: error_box(self.program), what="the one message after start-up")
+            message = error_box(self.program)
+            check(message[0].startswith("Речь недоступна:"), f"the message: {message}")
+            self.close_message()
+            self.message_closed = True
+        super().expect_focus(caption)
+
+    def program_windows(self):
+        return self.x.xdotool("search", "--onlyvisible", "--pid", str(self.program.proc.pid)).split()
+
+    def close_message(self):
+        """With no window manager the box may show before the window is given the keys, and not have them:
+        each of the program's windows gets Return in turn (the window itself ignores it while the box shows)
+        until the box is gone; then the window has the keys again."""
+        for _ in range(3):
+            for window in self.program_windows():
+                if not self.program.nodes("alert"):
+                    break
+                self.x.xdotool("windowfocus", "--sync", window)
+                self.x.keys("Return")
+                with contextlib.suppress(E2EError):
+                    wait_for(lambda: not self.program.nodes("alert"), timeout=3, what="the message to close")
+        check(not self.program.nodes("alert"), "the message does not close")
+        self.window = self.program_windows()[0]
+        self.x.xdotool("windowfocus", "--sync", self.window)
+
+
+@contextlib.contextmanager
+def start(xsession, binary, folder, name):
+    work = make_work_folder(folder, name)
+    service = SpeechService(os.path.join(work, "speech"))
+    program = Unanswered if "without_a_service" in name else Fivekeys
+    if program is Fivekeys:
+        service.start()
+    echo = "sentence" if "sentence" in name else "word"
+    s = program(xsession, binary, work, read_layouts(SHIPPED_LAYOUTS), args=[f"--echo={echo}"],
+                 env={"SPEECHD_ADDRESS": service.address})
+    s.service = service
+    try:
+        yield s
+    finally:
+        s.program.stop()
+        service.stop()
+
+
+if __name__ == "__main__":
+    if not shutil.which("speech-dispatcher"):
+        print("e2e_speech: skipped: speech-dispatcher is not installed", flush=True)
+        sys.exit(77)
+    run_suite("e2e_speech", (test_each_word_is_said_once_in_order, test_a_sentence_is_said_at_its_full_stop,
+                             test_without_a_service_one_message_and_typing_goes_on), start)

@@ -1,0 +1,86 @@
+"""A private speech service for the end-to-end tests: Debian's speech-dispatcher on a socket of its own,
+with an output module that writes each text it is asked to say to a file instead of speaking it, one line
+"seconds.nanoseconds|voice|text". No sound card is needed.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+from checks import wait_for
+
+SERVER_CONF = """CommunicationMethod "unix_socket"
+SocketPath "{folder}/speechd.sock"
+Timeout 0
+LogDir "{folder}/log"
+DefaultLanguage "ru"
+AddModule "record" "sd_generic" "record.conf"
+DefaultModule record
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+"""
+# The configuration reader eats one level of backslashes; only the first $DATA is replaced.
+MODULE_CONF = """GenericExecuteSynth \
+"printf '%s|%s|%s\\\\n' \\"$(date +%s.%N)\\" '$VOICE' '$DATA' >> {folder}/spoken.txt"
+GenericLanguage "ru" "ru" "utf-8"
+AddVoice "ru" "MALE1" "ru"
+DefaultVoice "ru"
+"""
+
+
+class SpeechService:
+    """The service in `folder`; `address` is what a client's SPEECHD_ADDRESS names."""
+
+    def __init__(self, folder):
+        if not shutil.which("speech-dispatcher"):
+            raise FileNotFoundError("speech-dispatcher is not installed")
+        self.folder = folder
+        os.makedirs(os.path.join(folder, "conf", "modules"), exist_ok=True)
+        os.makedirs(os.path.join(folder, "log"), exist_ok=True)
+        with open(os.path.join(folder, "conf", "speechd.conf"), "w") as f:
+            f.write(SERVER_CONF.format(folder=folder))
+        with open(os.path.join(folder, "conf", "modules", "record.conf"), "w") as f:
+            f.write(MODULE_CONF.format(folder=folder))
+        self.address = f"unix_socket:{folder}/speechd.sock"
+        self.record = os.path.join(folder, "spoken.txt")
+        self.pid_file = os.path.join(folder, "sd.pid")
+
+    def start(self):
+        subprocess.run(["speech-dispatcher", "-C", os.path.join(self.folder, "conf"), "-t", "0",
+                        "-P", self.pid_file, "-d"], check=True, capture_output=True, timeout=30)
+        socket = os.path.join(self.folder, "speechd.sock")
+        wait_for(lambda: os.path.exists(socket), what="the speech service's socket")
+        return self
+
+    def stop(self):
+        try:
+            with open(self.pid_file) as f:
+                pid = int(f.read().strip())
+        except (OSError, ValueError):
+            return
+        try:
+            os.kill(pid, signal.SIGTERM)
+            for _ in range(100):
+                os.kill(pid, 0)
+                time.sleep(0.05)
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def spoken(self):
+        """What the service was asked to say: (the time it started the module, the text), in order."""
+        try:
+            with open(self.record, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        said = []
+        for line in lines:
+            when, _voice, text = line.split("|", 2)
+            said.append((float(when), text))
+        return said
+
+    def texts(self):
+        return [text for _, text in self.spoken()]
