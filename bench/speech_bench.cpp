@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Ansi.h"
+#include "DictionaryLoad.h"
 #include "Group.h"
 #include "MButton.h"
 #include "Mat.h"

@@ -9,6 +9,7 @@
 #include "Ansi.h"
 #include "ProgramFixture.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "Speech.h"
 #include "SpeechSettings.h"
 #include "SpokenEcho.h"
@@ -136,8 +137,8 @@ TEST(SpeechSettings, ReadFromTheFileWithTheServicesRanges) {
   TSettings settings([](const std::string&) { return 1; });
   EXPECT_EQ(EchoOf(settings), TEcho::Off) << "nothing given: nothing is said";
   EXPECT_EQ(SpeechSettingsOf(settings).language, "ru");
-  settings.ReadFile("f.conf",
-                    "[speech]\necho = sentence\nvoice = ru\nrate = -100\npitch = 101\nvolume = 40\n");
+  ReadSettingsFile(settings, "f.conf",
+                   "[speech]\necho = sentence\nvoice = ru\nrate = -100\npitch = 101\nvolume = 40\n");
   EXPECT_EQ(EchoOf(settings), TEcho::Sentence);
   TSpeechSettings speech = SpeechSettingsOf(settings);
   EXPECT_EQ(speech.voice, "ru");
