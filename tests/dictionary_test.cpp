@@ -567,7 +567,7 @@ TEST_F(DamagedImageTest, FallsBackToTheTextWithTheWordsOfASoundBuild) {
       {[](DamagedImageTest& t) {
          damage::Replace(t.image_, [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); });
        },
-       LeftThere, true, "a FIFO, which nobody writes to: not waited on"},
+       LeftThere, false, "a FIFO, which nobody writes to: not waited on, and never renamed over"},
       {[](DamagedImageTest& t) {
          damage::Replace(t.image_, [](const std::string& at) { std::filesystem::create_directory(at); });
        },
