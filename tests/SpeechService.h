@@ -42,16 +42,24 @@ class TestSpeechService {
     std::string command = "speech-dispatcher -C '" + (folder_ / "conf").string() + "' -t 0 -P '" +
                           (folder_ / "sd.pid").string() + "' -d >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return false;
-    for (int i = 0; i < 200 && !std::filesystem::exists(folder_ / "speechd.sock"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return std::filesystem::exists(folder_ / "speechd.sock");
+    // Up once it listens and has said who it is: a test that stops or kills it needs its pid, which the
+    // daemon may write after it opened its socket.
+    auto up = [this] { return std::filesystem::exists(folder_ / "speechd.sock") && Pid() > 0; };
+    for (int i = 0; i < 500 && !up(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return up();
+  }
+
+  // The service's process, from its pid file; 0 while there is none.
+  pid_t Pid() const {
+    std::ifstream in(folder_ / "sd.pid");
+    pid_t pid = 0;
+    return (in >> pid) && pid > 0 ? pid : 0;
   }
 
   // Ends the service as if it had crashed: no goodbye to its clients.
   void Stop() {
-    std::ifstream in(folder_ / "sd.pid");
-    pid_t pid = 0;
-    if (!(in >> pid) || pid <= 0) return;
+    pid_t pid = Pid();
+    if (pid <= 0) return;
     kill(pid, SIGKILL);
     for (int i = 0; i < 200 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::filesystem::remove(folder_ / "sd.pid");

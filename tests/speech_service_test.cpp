@@ -30,12 +30,7 @@ class SpeechServiceTest : public ::testing::Test {
   void SetUp() override {
     if (!service.Start()) GTEST_SKIP() << "speech-dispatcher cannot start here";
   }
-  pid_t ServicePid() const {
-    std::ifstream in(dir.Path() / "sd.pid");
-    pid_t pid = 0;
-    in >> pid;
-    return pid;
-  }
+  pid_t ServicePid() const { return service.Pid(); }
   TempDir dir;
   TestSpeechService service{dir.Path()};
 };
