@@ -24,12 +24,15 @@ from xsession import XSession, stop_process, whole_lines  # noqa: E402
 TITLE = "Набор текста пятью клавишами"
 LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "set.inf")
 DICTIONARY = ["привет", "привал", "при", "мама"]
-# Orca as installed, with three changes for a private session: its debug log is written line by line (it is
+# Orca as installed, with four changes for a private session: its debug log is written line by line (it is
 # block-buffered otherwise, and a step's speech would show only steps later); it neither looks for nor stops
-# other Orcas of the same user (they speak for other sessions, and stopping them is not ours to do); and it
-# keeps the interpreter's process name, so that they do not find it either.
+# other Orcas of the same user (they speak for other sessions, and stopping them is not ours to do); it
+# keeps the interpreter's process name, so that they do not find it either; and it finds no speech
+# service's library, so that it only logs what it would say: with speech-dispatcher installed it would
+# start the user's own service, which has no sound device here, and wait on it between events.
 ORCA = """
 import builtins, sys
+sys.modules["speechd"] = None
 log = sys.argv[-1]
 plain_open = builtins.open
 def line_open(file, mode="r", *args, **kwargs):
