@@ -19,6 +19,11 @@ void TApplication::Run() {
   }
 }
 
+void TApplication::Adopt(TForm* form) {
+  forms_.push_back(form);
+  if (forms_.size() == 1) door_.SetTarget(form);  // the main form: the door's keys go there
+}
+
 void TApplication::Terminate() { Backend().Quit(); }
 
 void TApplication::DestroyForms() {

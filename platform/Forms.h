@@ -119,8 +119,7 @@ class TApplication {
       ::operator delete(memory);
       throw;
     }
-    forms_.push_back(reference);
-    if (forms_.size() == 1) door_.SetTarget(reference);  // the main form: the door's keys go there
+    Adopt(reference);
   }
   void Run();
   void Terminate();
@@ -135,6 +134,7 @@ class TApplication {
   TInputDoor& Door() { return door_; }
 
  private:
+  void Adopt(TForm* form);  // a new form joins the application; the first is the main form
   std::vector<TForm*> forms_;
   TInputDoor door_;
   ErrorBox errorBox_;
