@@ -1,5 +1,7 @@
-// The main window: the keyboard frame, the text, the word list and the statistics label. It holds no
-// logic of its own; its handlers call into the keyboard, the current word and the dictionary.
+// The main window: the keyboard frame, the text, the word list and the statistics label. Its handlers
+// call into the keyboard, the current word and the dictionary; what it does itself is its start-up
+// (building the keyboard, reading the data files, saying once what could not be used) and the services
+// it owns: keeping the text, the spoken echo and scanning.
 // It is built from MyDescription; FormActivate fills it once, at the window's first activation, and
 // builds the keyboard, which the window owns and KeyboardGroup names while it lives.
 #pragma once
