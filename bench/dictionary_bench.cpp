@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Alphabet.h"
+#include "BenchDictionary.h"
 #include "Ansi.h"
 #include "Completion.h"
 #include "DictionaryLoad.h"
@@ -176,22 +177,11 @@ BENCHMARK(BM_ShowCompletions)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarisaPredictive)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // Takes the dictionary's path from what is left of the command line, or from the environment.
-bool ChooseDictionary(int argc, char** argv) {
-  if (argc > 1)
-    DictionaryPath = argv[1];
-  else if (const char* env = std::getenv("FIVEKEYS_DICTIONARY"))
-    DictionaryPath = env;
-  if (std::filesystem::exists(DictionaryPath)) return true;
-  std::fprintf(stderr, "dictionary_bench: %s not found; make it with scripts/make_dictionary.sh\n",
-               DictionaryPath.c_str());
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!ChooseDictionary(argc, argv)) return 1;
+  if (!ChooseDictionary("dictionary_bench", argc, argv, DictionaryPath)) return 1;
   BuildAlphabet();
   std::fprintf(stderr, "dictionary: %s\n", DictionaryPath.c_str());
   benchmark::RunSpecifiedBenchmarks();

@@ -21,6 +21,7 @@
 #include <xxhash.h>
 
 #include "Alphabet.h"
+#include "BenchDictionary.h"
 #include "DictionaryLoad.h"
 #include "Trie.h"
 #include "TrieCheck.h"
@@ -168,21 +169,11 @@ BENCHMARK(BM_ReadImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckTrie)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapCopy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-bool ChooseDictionary(int argc, char** argv) {
-  if (argc > 1)
-    DictionaryPath = argv[1];
-  else if (const char* env = std::getenv("FIVEKEYS_DICTIONARY"))
-    DictionaryPath = env;
-  if (std::filesystem::exists(DictionaryPath)) return true;
-  std::fprintf(stderr, "image_bench: %s not found; make it with scripts/make_dictionary.sh\n", DictionaryPath.c_str());
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!ChooseDictionary(argc, argv)) return 1;
+  if (!ChooseDictionary("image_bench", argc, argv, DictionaryPath)) return 1;
   BuildAlphabet();
   MakeImage();
   std::fprintf(stderr, "dictionary: %s, image: %s, %d nodes\n", DictionaryPath.c_str(), ImagePath.c_str(), ImageNodes);

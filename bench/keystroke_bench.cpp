@@ -19,6 +19,7 @@
 #include "My.h"
 #include "ProcessStatus.h"
 #include "QtPlatform.h"
+#include "ShownKey.h"
 #include "Trie.h"
 
 namespace {
@@ -36,20 +37,10 @@ void StopWindow() {
   Form1 = nullptr;
 }
 
-// The shown layout's key of that role; for a character key, the one that types `types`.
-MButton* Key(KeyRole role, const char* types = "") {
-  const AnsiString ch = Ansi(types);
-  Mat* m = KeyboardGroup->layouts[KeyboardGroup->current];
-  for (auto& row : m->keys)
-    for (MButton* k : row)
-      if (k && k->role == role && (role != KeyRole::Character || AnsiString(1, k->ch) == ch)) return k;
-  return nullptr;
-}
-
 void BM_Keystroke(benchmark::State& state) {
   StartWindow();
   const KeyRole typing = KeyRole::Character, erase = KeyRole::Erase;
-  MButton* keys[] = {Key(typing, "п"), Key(typing, "р"), Key(typing, "о"), Key(erase), Key(erase), Key(erase)};
+  MButton* keys[] = {ShownKey(typing, "п"), ShownKey(typing, "р"), ShownKey(typing, "о"), ShownKey(erase), ShownKey(erase), ShownKey(erase)};
   for (auto _ : state)
     for (MButton* k : keys) k->Click();
   state.SetItemsProcessed(state.iterations() * 6);
@@ -73,7 +64,7 @@ void BM_KeystrokeSaved(benchmark::State& state) {
   }
   StartWindow({kept, state.range(1) ? 0 : 60000, true});
   const KeyRole typing = KeyRole::Character, erase = KeyRole::Erase;
-  MButton* keys[] = {Key(typing, "п"), Key(typing, "р"), Key(typing, "о"), Key(erase), Key(erase), Key(erase)};
+  MButton* keys[] = {ShownKey(typing, "п"), ShownKey(typing, "р"), ShownKey(typing, "о"), ShownKey(erase), ShownKey(erase), ShownKey(erase)};
   for (auto _ : state)
     for (MButton* k : keys) {
       k->Click();

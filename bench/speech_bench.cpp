@@ -22,6 +22,7 @@
 #include "Mat.h"
 #include "My.h"
 #include "QtPlatform.h"
+#include "ShownKey.h"
 #include "SpeechDispatcher.h"
 #include "SpeechService.h"
 #include "TempDir.h"
@@ -30,15 +31,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-MButton* Key(KeyRole role, const char* types = "") {
-  const AnsiString ch = Ansi(types);
-  Mat* m = KeyboardGroup->layouts[KeyboardGroup->current];
-  for (auto& row : m->keys)
-    for (MButton* k : row)
-      if (k && k->role == role && (role != KeyRole::Character || AnsiString(1, k->ch) == ch)) return k;
-  return nullptr;
-}
 
 void StartWindow(TEcho echo) {
   ClearDictionary();
@@ -67,9 +59,9 @@ struct Round {
 // Types "да " `words` times; with the echo on, each space waits for its word to be recorded.
 Round TypeRound(TEcho echo, int words, const TestSpeechService& service) {
   StartWindow(echo);
-  MButton* d = Key(KeyRole::Character, "д");
-  MButton* a = Key(KeyRole::Character, "а");
-  MButton* space = Key(KeyRole::Character, " ");
+  MButton* d = ShownKey(KeyRole::Character, "д");
+  MButton* a = ShownKey(KeyRole::Character, "а");
+  MButton* space = ShownKey(KeyRole::Character, " ");
   Round round;
   for (int i = 0; i < words; ++i) {
     d->Click();
