@@ -266,7 +266,9 @@ TEST_F(BadInputTest, AFileOfTheWrongKindIsNotReadAndIsNamed) {
       if (row.wrong == Wrong::Pipe) fifo.emplace(path.string());
       if (row.wrong == Wrong::Folder) std::filesystem::create_directory(path);
       if (row.wrong == Wrong::Device) std::filesystem::create_symlink("/dev/null", path);
-      if (row.wrong == Wrong::TooLarge) ASSERT_EQ(truncate(dir.Write(name, "").c_str(), kDataFileLimit + 1), 0);
+      if (row.wrong == Wrong::TooLarge) {
+        ASSERT_EQ(truncate(dir.Write(name, "").c_str(), kDataFileLimit + 1), 0);
+      }
       if (kind != FileKind::Dictionary) dir.Write("dictionary.txt", Ansi("да\nдом\n"));
       if (kind != FileKind::Text) dir.Write("text.txt", Ansi("текст"));
       Outcome shown = Run(kind, std::nullopt);

@@ -83,7 +83,9 @@ class ContrastTest : public ProgramTest, public ::testing::WithParamInterface<De
     EXPECT_FALSE(contrasts.empty()) << what << " is not drawn";
     for (auto [ground, ratio] : contrasts) {
       std::printf("%-15s %-34s on #%06x %5.2f\n", GetParam().name, what.c_str(), ground & 0xffffff, ratio);
-      if (required) EXPECT_GE(ratio, kTextContrast) << what << " on #" << std::hex << (ground & 0xffffff);
+      if (required) {
+        EXPECT_GE(ratio, kTextContrast) << what << " on #" << std::hex << (ground & 0xffffff);
+      }
     }
   }
 

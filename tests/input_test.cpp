@@ -194,7 +194,9 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
     TSettings settings(KeyByName);
     std::string problem;
     EXPECT_EQ(LoadSettings(static_cast<int>(argv.size()), argv.data(), settings, problem), c.outcome);
-    if (c.problem) EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    if (c.problem) {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
     EXPECT_FALSE(HoldsControl(problem)) << problem;
   }
   TSettings settings(KeyByName);

@@ -220,7 +220,9 @@ TEST(TextKeepTest, AFileThatCannotBeWrittenIsSaidOnceAndTriedAgain) {
         EXPECT_EQ(saver.TakeProblem(), "") << "said once, not once per press";
       }
       EXPECT_NE(saver.Due(), std::nullopt) << "it keeps trying";
-      if (std::filesystem::exists(path)) EXPECT_EQ(Read(path), "old") << "the file stays whole";
+      if (std::filesystem::exists(path)) {
+        EXPECT_EQ(Read(path), "old") << "the file stays whole";
+      }
       c.unblock(dir);
     }
     saver.Tick(*saver.Due());
