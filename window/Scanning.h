@@ -1,6 +1,7 @@
 // The window as the scanner sees it: the shown layout of the keyboard, the word list and the text.
 // Every move is the keyboard's own (Mat::MoveTo, by the grid's cursor rule) or one of the five keys
-// through the form's door, so the focus guard, the handlers and what a screen reader hears stay the
+// pressed straight into the form's KeyDown / KeyUp (past the key map and the steady-hand filter, which
+// the scanner's own switches have already passed), so the focus guard, the handlers and what a screen reader hears stay the
 // arrows' and Enter's. The window owns it, with the scanner, while scanning is on.
 #pragma once
 
@@ -31,7 +32,7 @@ class TWindowScan : public TScanSurface {
 
  private:
   Mat& Shown() const;  // the window scans only a keyboard with a layout
-  void Tap(unsigned short key);  // a press and a release of one of the five keys, at the form's door
+  void Tap(unsigned short key);  // a press and a release of one of the five keys, into the form
   void Unmark();
 
   TForm* form_;

@@ -1,5 +1,5 @@
 // Fuzzes the layouts file: reads it as the keyboard does, builds the real keyboard on a headless frame
-// of the design size, moves the cursor through the window's input door and switches to every layout,
+// of the design size, moves the cursor by arrows into the form's KeyDown / KeyUp and switches to every layout,
 // checking after each step that the keyboard is one the user can work.
 #include <algorithm>
 #include <cstdint>
