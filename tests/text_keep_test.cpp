@@ -121,9 +121,10 @@ TEST(TextKeepTest, ASaveOnItsOwnThreadEndsAsOneOnTheCallers) {
   TTextSaver saver(path, {}, 500, [&] { return text; }, TTextSaver::TRunOn::OwnThread);
   TClock now = 0;
   // After a Tick that handed a save over: ticks as the window's timer would, giving the thread real time,
-  // until the save's outcome is taken.
+  // until the save's outcome is taken. (Not until the due time stops being a poll away: the next write
+  // falls due exactly a poll on when the save ends one poll before the delay is up.)
   auto untilEnded = [&] {
-    for (int i = 0; i < 20000 && saver.Due() == now + TTextSaver::kPoll; ++i) {
+    for (int i = 0; i < 20000 && saver.Saving(); ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
       now += TTextSaver::kPoll;
       saver.Tick(now);

@@ -58,6 +58,7 @@ class TTextSaver {
   void Changed(TClock now);                 // the text changed
   void Tick(TClock now);                    // writes what is due by `now`
   std::optional<TClock> Due() const { return due_; }
+  bool Saving() const { return running_; }  // a save runs on the thread, its outcome not yet taken
   bool Flush();                             // writes now whatever waits; whether the file holds the text
   // The program is ending: Flush, and when the file cannot take the text, the text goes to a new file,
   // named for the file with the date and time, in the first of `folders` that takes it. What to say on
