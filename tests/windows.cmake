@@ -21,6 +21,10 @@ endfunction()
 fivekeys_windows_test(dictionary_test dictionary_test.cpp FILTER -TrieImageTest.*:DamagedImageTest.*)
 target_link_libraries(dictionary_test PRIVATE dictionary)
 
+# The layouts file and the grid's cursor rule.
+fivekeys_windows_test(layout_file_test layout_file_test.cpp)
+target_link_libraries(layout_file_test PRIVATE keyboard)
+
 # The error box's fit, and the Windows forms of the platform's file functions.
 fivekeys_windows_test(platform_files_test message_fit_test.cpp win32_files_test.cpp)
 target_link_libraries(platform_files_test PRIVATE platform)
