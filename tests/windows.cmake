@@ -28,3 +28,7 @@ target_link_libraries(layout_file_test PRIVATE keyboard)
 # The error box's fit, and the Windows forms of the platform's file functions.
 fivekeys_windows_test(platform_files_test message_fit_test.cpp win32_files_test.cpp)
 target_link_libraries(platform_files_test PRIVATE platform)
+
+# The program's window read by its controls' window texts, as a screen reader on Windows reads it.
+add_executable(window_texts e2e/win32/window_texts.cpp)
+target_link_options(window_texts PRIVATE -municode)
