@@ -113,25 +113,38 @@ class TButtonPeer : public TWin32Peer {
   }
 
  private:
-  // The caption at the key's font, made smaller (down to 60 %) until it fits, broken between words.
+  // A single character reads from across the room: its capitals about half as high as the key, as
+  // large as the caption box lets it be. Any other caption at the key's font, made smaller (down to
+  // 60 %) until it fits, broken between words.
   void DrawCaption(HDC dc, RECT inner) {
     std::wstring text = Wide1251(caption_);
     const TFont& font = control_->Font();
     int base = std::max(1, font.Height < 0 ? -font.Height : font.Height);
-    int floor = std::min(base, std::max(8, (base * 6 + 5) / 10));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(control_->Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    const UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-    for (int size = base;; --size) {
+    int clear = MarkWidth(SIZE{inner.right - inner.left + 4, inner.bottom - inner.top + 4},
+                          SIZE{inner.right - inner.left, inner.bottom - inner.top}, ScreenPixelsPerInch()) + 1;
+    RECT box = inner;
+    InflateRect(&box, -clear, -clear);
+    LONG boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
+    bool glyph = text.size() == 1;
+    int capitals = control_->Height() / 2;
+    int first = glyph ? std::max(base, capitals * 3 / 2) : base;
+    int floor = glyph ? 1 : std::min(base, std::max(8, (base * 6 + 5) / 10));
+    const UINT format = DT_CENTER | DT_NOPREFIX | (glyph ? DT_SINGLELINE : DT_WORDBREAK);
+    for (int size = first;; --size) {
       HFONT sized = CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
                                 L"Microsoft Sans Serif");
       HGDIOBJ old = SelectObject(dc, sized);
-      RECT need = inner;
+      RECT need = box;
       DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, format | DT_CALCRECT);
-      bool fits = need.right - need.left <= inner.right - inner.left && need.bottom - need.top <= inner.bottom - inner.top;
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      bool fits = need.right - need.left <= boxWidth && need.bottom - need.top <= boxHeight &&
+                  (!glyph || metrics.tmAscent - metrics.tmInternalLeading <= capitals);
       if (fits || size <= floor) {
-        RECT at = inner;
-        at.top += std::max(0L, ((inner.bottom - inner.top) - (need.bottom - need.top)) / 2);
+        RECT at = box;
+        at.top += std::max(0L, (boxHeight - (need.bottom - need.top)) / 2);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &at, format);
         SelectObject(dc, old);
         DeleteObject(sized);
@@ -205,7 +218,8 @@ bool TButtonPeer::InParentsBand() const {
   if (!parent || parent->Kind() != TControlKind::GroupBox) return false;
   RECT band, mine{control_->Left(), control_->Top(), control_->Left() + control_->Width(),
                   control_->Top() + control_->Height()}, both;
-  return static_cast<TFramePeer&>(parent->Peer()).Band(band) && IntersectRect(&both, &band, &mine);
+  return static_cast<TFramePeer&>(parent->Peer()).Band(band) && IntersectRect(&both, &band, &mine) &&
+         EqualRect(&both, &mine);  // the band holds the whole key
 }
 
 class TLabelPeer : public TWin32Peer {

@@ -4,7 +4,8 @@
 //   item<TAB>TEXT / selected<TAB>N  a list box's items and its selection (-1: none)
 //   selection<TAB>START<TAB>END     an edit's selection
 //   focus<TAB>TEXT                  the window that holds the input focus, last
-// With --watch it prints only "focus<TAB>TEXT" each time the focus moves, until the window goes.
+// With --watch it prints only "focus<TAB>TEXT" each time the focus moves or the focused window's text
+// changes (a scanned row's first key reads the row), until the window goes.
 // Exit status 1 when no such window is found within 20 s.
 #include <windows.h>
 
@@ -91,13 +92,14 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("focus\t%s\n", focus ? OneLine(TextOf(focus)).c_str() : "");
     return 0;
   }
-  HWND last = reinterpret_cast<HWND>(-1);
+  std::string last = "\x01";  // no text a window has
   while (IsWindow(top)) {
     HWND focus = Focused(top);
-    if (focus != last) {
-      std::printf("focus\t%s\n", focus ? OneLine(TextOf(focus)).c_str() : "");
+    std::string now = focus ? OneLine(TextOf(focus)) : "";
+    if (now != last) {
+      std::printf("focus\t%s\n", now.c_str());
       std::fflush(stdout);
-      last = focus;
+      last = now;
     }
     Sleep(10);
   }
