@@ -32,11 +32,20 @@ target_link_libraries(platform_files_test PRIVATE platform)
 # The program's window read by its controls' window texts, as a screen reader on Windows reads it.
 add_executable(window_texts e2e/win32/window_texts.cpp)
 target_link_options(window_texts PRIVATE -municode)
+# What a Start-menu shortcut starts.
+add_executable(shortcut_of e2e/win32/shortcut_of.cpp)
+target_link_options(shortcut_of PRIVATE -municode)
+target_link_libraries(shortcut_of PRIVATE ole32 uuid)
 
 # The program under wine on Xvfb with a window manager: the phrase, the list, ВЫХОД and the kept text; a
-# bad layouts file's box; one switch; the window at 96 and 120 dpi (grabs in the output folder).
+# bad layouts file's box; one switch; the window at 96 and 120 dpi (grabs in the output folder); the
+# installer, silent, its Start-menu entries, the program started as the default one says, the uninstaller.
 add_test(NAME e2e_win32
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32_e2e.py $<TARGET_FILE:fivekeys>
                  ${CMAKE_CURRENT_BINARY_DIR}/e2e)
+set(installer)
+if(TARGET fivekeys_setup)
+  set(installer "FIVEKEYS_SETUP=${PROJECT_BINARY_DIR}/fivekeys-setup.exe")
+endif()
 set_tests_properties(e2e_win32 PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
-                     ENVIRONMENT FIVEKEYS_WINDOW_TEXTS=$<TARGET_FILE:window_texts>)
+                     ENVIRONMENT "FIVEKEYS_WINDOW_TEXTS=$<TARGET_FILE:window_texts>;FIVEKEYS_SHORTCUT_OF=$<TARGET_FILE:shortcut_of>;${installer}")

@@ -23,8 +23,20 @@ from runner import run_suite  # noqa: E402
 from xsession import XSession, stop_process  # noqa: E402
 
 WINDOW_TEXTS = os.environ.get("FIVEKEYS_WINDOW_TEXTS", "")
+SHORTCUT_OF = os.environ.get("FIVEKEYS_SHORTCUT_OF", "")
+SETUP = os.environ.get("FIVEKEYS_SETUP", "")  # the installer, where NSIS built one
+SHIPPED_DATA = os.path.dirname(SHIPPED_LAYOUTS)
+# The Start-menu entries, as the Debian package's menu entries: name, arguments, the set's folder.
+MENU = [("Набор текста пятью клавишами", "--save=auto --continue=on", ""),
+        ("Пять клавиш — быстрый набор", "--save=auto --continue=on", "\\fast"),
+        ("Пять клавиш — одной кнопкой", "--scan=one --save=auto --continue=on", "\\scan")]
 BOX_TITLE = "fivekeys"  # the application's title, which the error box carries
 PHRASE = "мама мыла раму"
+
+
+def unix_path(session, path):
+    """Where a C: path of the prefix lies on Linux."""
+    return os.path.join(session.env["WINEPREFIX"], "drive_c", path[3:].replace("\\", "/"))
 
 
 def windows_path(path):
@@ -108,12 +120,12 @@ class WineSession(XSession):
 class Run:
     """One start of the program under wine, and the keyboard's cursor as the test expects it."""
 
-    def __init__(self, session, exe, work, args=(), layouts=SHIPPED_LAYOUTS):
+    def __init__(self, session, exe, work, args=(), layouts=SHIPPED_LAYOUTS, logs=None):
         self.x, self.work = session, work
         self.layout = read_layouts(layouts)[0]
         self.names = [layout.name for layout in read_layouts(layouts)]
         self.cursor = (0, 0)
-        self.program = session.launch(["wine", exe, *args], work, os.path.join(work, "fivekeys"))
+        self.program = session.launch(["wine", exe, *args], work, logs or os.path.join(work, "fivekeys"))
         self.window = self.program.wait_window(TITLE, timeout=60)
 
     def focus(self):
@@ -248,7 +260,55 @@ def test_the_window_at_120_dpi(subject, out_dir):
         session.set_dpi(96)
 
 
+def test_installs_starts_from_its_menu_entry_and_uninstalls(subject, out_dir):
+    session, exe, name = subject
+    if not os.path.exists(SETUP):
+        raise E2EError(f"no installer at {SETUP!r}")
+    subprocess.run(["wine", SETUP, "/S"], env=session.env, capture_output=True, timeout=300, check=True)
+    folder = "C:\\Program Files\\fivekeys"
+    menu = os.path.join(session.env["WINEPREFIX"], "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu",
+                        "Programs", "fivekeys")
+    check_equal(sorted(os.listdir(menu)), sorted(entry + ".lnk" for entry, _, _ in MENU), "the Start-menu entries")
+    commands = {}
+    for entry, arguments, set_folder in MENU:
+        out = subprocess.run(["wine", SHORTCUT_OF, windows_path(os.path.join(menu, entry + ".lnk"))], env=session.env,
+                             capture_output=True, timeout=60)
+        target, args, work = out.stdout.decode("utf-8").replace("\r", "").split("\n")[:3]
+        check_equal((target.lower(), args, work.lower()),
+                    ((folder + "\\fivekeys.exe").lower(), arguments, (folder + set_folder).lower()), f"{entry!r}")
+        commands[entry] = (target, args.split(), work)
+    for set_folder in ("", "/fast", "/scan"):
+        for data in ("set.inf", "dictionary.txt", "text.txt"):
+            with open(os.path.join(SHIPPED_DATA + set_folder, data), "rb") as f, \
+                 open(os.path.join(unix_path(session, folder + set_folder.replace("/", "\\")), data), "rb") as g:
+                check(f.read() == g.read(), f"the installed {set_folder or 'default'} set's {data}")
+
+    # The default entry's command, in its folder: the shipped set, typed into and kept in %APPDATA%.
+    target, args, work = commands[MENU[0][0]]
+    s = Run(session, target, unix_path(session, work), args, logs=os.path.join(out_dir, "installed"))
+    program = s.program
+    check_equal(len([1 for kind, _ in session.read()["controls"] if kind == "button"]), len(s.layout.cells),
+                "the shipped set's keys")
+    s.press("д")
+    s.press("ВЫХОД")
+    check_equal(program.wait_exit(timeout=60), 0, "the exit status after ВЫХОД")
+    users = os.path.join(session.env["WINEPREFIX"], "drive_c", "users")
+    kept = [os.path.join(users, user, "AppData", "Roaming", "fivekeys", "text.txt") for user in os.listdir(users)]
+    kept = [path for path in kept if os.path.exists(path)]
+    check(kept, "the text kept in %APPDATA%\\fivekeys")
+    with open(kept[0], "rb") as f:
+        check(f.read().rstrip(b"\r\n").endswith("д".encode("cp1251")), "the typed letter in the kept text")
+
+    # The uninstaller copies itself aside and returns at once: wine's end is the copy's end.
+    subprocess.run(["wine", unix_path(session, folder + "\\uninstall.exe"), "/S"], env=session.env,
+                   capture_output=True, timeout=300, check=True)
+    subprocess.run(["wineserver", "-w"], env=session.env, capture_output=True, timeout=300)
+    check(not os.path.exists(unix_path(session, folder)), "the program's folder removed")
+    check(not os.path.exists(menu), "the Start-menu entries removed")
+
+
 if __name__ == "__main__":
     run_suite("e2e_win32", (test_types_a_phrase_and_keeps_it, test_a_bad_layouts_file_shows_the_box_and_goes_on,
-                            test_one_switch_types_da, test_the_window_at_120_dpi),
+                            test_one_switch_types_da, test_the_window_at_120_dpi,
+                            test_installs_starts_from_its_menu_entry_and_uninstalls),
               start, session_class=WineSession)
