@@ -29,6 +29,10 @@ target_link_libraries(layout_file_test PRIVATE keyboard)
 fivekeys_windows_test(platform_files_test message_fit_test.cpp win32_files_test.cpp)
 target_link_libraries(platform_files_test PRIVATE platform)
 
+# The Win32 backend's key names and code page.
+fivekeys_windows_test(win32_backend_test win32_backend_test.cpp)
+target_link_libraries(win32_backend_test PRIVATE platform_win32)
+
 # The program's window read by its controls' window texts, as a screen reader on Windows reads it.
 add_executable(window_texts e2e/win32/window_texts.cpp)
 target_link_options(window_texts PRIVATE -municode)

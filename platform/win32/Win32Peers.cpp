@@ -222,21 +222,34 @@ bool TButtonPeer::InParentsBand() const {
          EqualRect(&both, &mine);  // the band holds the whole key
 }
 
+// A label wraps inside the room its parent leaves it, between words and, where a word is longer than a
+// line (a dictionary's path), inside it, as the system's edit control breaks text.
 class TLabelPeer : public TWin32Peer {
  public:
-  explicit TLabelPeer(TControl* control) : TWin32Peer(control, L"STATIC", SS_LEFT | SS_NOPREFIX, 0) {}
+  explicit TLabelPeer(TControl* control)
+      : TWin32Peer(control, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0) {}
   bool MeasureCaption(const AnsiString& caption, int& width, int& height) override {
     std::wstring text = Wide1251(caption);
     HDC dc = GetDC(window_);
     HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    RECT need{0, 0, 0, 0};
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT need{0, 0, Room(metrics.tmHeight), 0};
     DrawTextW(dc, text.empty() ? L" " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &need,
-              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK | DT_EDITCONTROL);
     SelectObject(dc, old);
     ReleaseDC(window_, dc);
     width = text.empty() ? 0 : need.right - need.left;
     height = need.bottom - need.top;
     return true;
+  }
+
+ private:
+  // The width from the label's left to its parent's right edge, less a margin of half the font.
+  LONG Room(int fontHeight) const {
+    const TWinControl* parent = control_->Parent();
+    if (!parent) return 1 << 20;
+    return std::max(1, parent->Width() - control_->Left() - std::max(2, fontHeight / 2));
   }
 };
 
