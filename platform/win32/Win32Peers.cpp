@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "CodePage16.h"
 #include "Forms.h"
@@ -90,6 +92,30 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Where a Russian word may break with a hyphen: the rule the Qt backend's keys follow (a break after a
+// vowel before a consonant and a vowel, or between two consonants, with a vowel on either side; never
+// before ь, ъ or й), on the UTF-16 of a caption.
+bool IsVowel(wchar_t c) { return std::wstring_view(L"аеёиоуыэюяАЕЁИОУЫЭЮЯ").find(c) != std::wstring_view::npos; }
+bool ClosesSyllable(wchar_t c) { return std::wstring_view(L"ьъйЬЪЙ").find(c) != std::wstring_view::npos; }
+bool IsConsonant(wchar_t c) {
+  bool cyrillic = (c >= L'а' && c <= L'я') || (c >= L'А' && c <= L'Я');
+  return cyrillic && !IsVowel(c) && !ClosesSyllable(c);
+}
+
+std::vector<std::size_t> SyllableBreaks(const std::wstring& word) {
+  std::vector<std::size_t> breaks;
+  auto hasVowel = [&](std::size_t from, std::size_t to) {
+    return std::any_of(word.begin() + static_cast<long>(from), word.begin() + static_cast<long>(to), IsVowel);
+  };
+  for (std::size_t i = 2; i + 2 <= word.size(); ++i) {
+    if (!hasVowel(0, i) || !hasVowel(i, word.size())) continue;
+    wchar_t before = word[i - 1], after = word[i];
+    bool afterVowel = (IsVowel(before) || ClosesSyllable(before)) && IsConsonant(after) && IsVowel(word[i + 1]);
+    if (afterVowel || (IsConsonant(before) && IsConsonant(after))) breaks.push_back(i);
+  }
+  return breaks;
+}
+
 // The layer's focus, not the system's, says which key is marked.
 bool HasLayerFocus(const TControl* control) { return control->Focused(); }
 
@@ -114,8 +140,8 @@ class TButtonPeer : public TWin32Peer {
 
  private:
   // A single character reads from across the room: its capitals about half as high as the key, as
-  // large as the caption box lets it be. Any other caption at the key's font, made smaller (down to
-  // 60 %) until it fits, broken between words.
+  // large as the caption box lets it be. Any other caption at the key's font, broken between words or,
+  // for one word, once at a syllable with a hyphen, and made smaller (down to 60 %) until it fits.
   void DrawCaption(HDC dc, RECT inner) {
     std::wstring text = Wide1251(caption_);
     const TFont& font = control_->Font();
@@ -132,23 +158,31 @@ class TButtonPeer : public TWin32Peer {
     int first = glyph ? std::max(base, capitals * 3 / 2) : base;
     int floor = glyph ? 1 : std::min(base, std::max(8, (base * 6 + 5) / 10));
     const UINT format = DT_CENTER | DT_NOPREFIX | (glyph ? DT_SINGLELINE : DT_WORDBREAK);
+    std::vector<std::wstring> ways{text};  // whole words first, then the word broken at a syllable
+    if (!glyph && text.find(L' ') == std::wstring::npos) {
+      std::vector<std::size_t> breaks = SyllableBreaks(text);
+      for (auto at = breaks.rbegin(); at != breaks.rend(); ++at)
+        ways.push_back(text.substr(0, *at) + L"-\n" + text.substr(*at));
+    }
     for (int size = first;; --size) {
       HFONT sized = CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
                                 L"Microsoft Sans Serif");
       HGDIOBJ old = SelectObject(dc, sized);
-      RECT need = box;
-      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, format | DT_CALCRECT);
       TEXTMETRICW metrics{};
       GetTextMetricsW(dc, &metrics);
-      bool fits = need.right - need.left <= boxWidth && need.bottom - need.top <= boxHeight &&
-                  (!glyph || metrics.tmAscent - metrics.tmInternalLeading <= capitals);
-      if (fits || size <= floor) {
-        RECT at = box;
-        at.top += std::max(0L, (boxHeight - (need.bottom - need.top)) / 2);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &at, format);
-        SelectObject(dc, old);
-        DeleteObject(sized);
-        return;
+      for (const std::wstring& way : ways) {
+        RECT need = box;
+        DrawTextW(dc, way.c_str(), static_cast<int>(way.size()), &need, format | DT_CALCRECT);
+        bool fits = need.right - need.left <= boxWidth && need.bottom - need.top <= boxHeight &&
+                    (!glyph || metrics.tmAscent - metrics.tmInternalLeading <= capitals);
+        if (fits || (size <= floor && &way == &ways.front())) {
+          RECT at = box;
+          at.top += std::max(0L, (boxHeight - (need.bottom - need.top)) / 2);
+          DrawTextW(dc, way.c_str(), static_cast<int>(way.size()), &at, format);
+          SelectObject(dc, old);
+          DeleteObject(sized);
+          return;
+        }
       }
       SelectObject(dc, old);
       DeleteObject(sized);
