@@ -168,11 +168,11 @@ def start(session, exe, folder, name):
 
 # ---- the tests ----
 
-def test_types_a_phrase_and_keeps_it(subject, out_dir):
+def test_types_a_phrase_keeps_and_prints_it(subject, out_dir):
     session, exe, name = subject
     work = make_work_folder(os.path.dirname(name), os.path.basename(name))
     kept = os.path.join(work, "kept.txt")
-    s = Run(session, exe, work, [f"--save={windows_path(kept)}"])
+    s = Run(session, exe, work, [f"--save={windows_path(kept)}", "--print"])
     seen = session.read()
     buttons = [text for kind, text in seen["controls"] if kind == "button"]
     check_equal(len(buttons), len(s.layout.cells), "the keys shown: the first layout's, as on Linux")
@@ -197,6 +197,7 @@ def test_types_a_phrase_and_keeps_it(subject, out_dir):
     check_equal(s.program.wait_exit(timeout=60), 0, "the exit status after ВЫХОД")
     with open(kept, "rb") as f:
         check_equal(f.read().decode("cp1251").replace("\r\n", "\n"), "Текст:\n" + PHRASE, "the kept text")
+    check_equal(s.program.output().replace("\r\n", "\n"), "Текст:\n" + PHRASE, "the text --print wrote to standard output")
 
 
 def test_a_bad_layouts_file_shows_the_box_and_goes_on(subject, out_dir):
@@ -308,7 +309,7 @@ def test_installs_starts_from_its_menu_entry_and_uninstalls(subject, out_dir):
 
 
 if __name__ == "__main__":
-    run_suite("e2e_win32", (test_types_a_phrase_and_keeps_it, test_a_bad_layouts_file_shows_the_box_and_goes_on,
+    run_suite("e2e_win32", (test_types_a_phrase_keeps_and_prints_it, test_a_bad_layouts_file_shows_the_box_and_goes_on,
                             test_one_switch_types_da, test_the_window_at_120_dpi,
                             test_installs_starts_from_its_menu_entry_and_uninstalls),
               start, session_class=WineSession)
