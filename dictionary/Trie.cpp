@@ -15,8 +15,13 @@
 #endif
 
 // Each pool starts on a 2 MB boundary, so that all of its used part can lie on large pages (see
-// AdviseLargePages): a 4 KB page faulted in costs about as much as a whole 2 MB one here.
+// AdviseLargePages): a 4 KB page faulted in costs about as much as a whole 2 MB one here. A Windows
+// object file aligns to 8 KB at most, and there large pages are only for a privileged process.
+#if defined(_WIN32)
+constexpr std::size_t kLargePageBytes = 8192;
+#else
 constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
+#endif
 alignas(kLargePageBytes) TrieNode NodePool[kNodeCapacity];
 alignas(kLargePageBytes) TrieLink LinkPool[kLinkCapacity];
 std::int32_t LinkBuckets[kBucketCount];

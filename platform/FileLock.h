@@ -1,9 +1,10 @@
 // A file that one running program at a time writes: the lock is the file FILE.lock beside it (beside a
-// link's target), held with flock(2) for the life of the object. The kernel lets go of it when the
+// link's target), held with flock(2) (on Windows LockFileEx) for the life of the object. The kernel lets go of it when the
 // holder ends however it ends, so a lock file left by a program that died locks nothing; the next
 // holder takes it over.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class TFileLock {
@@ -24,6 +25,6 @@ class TFileLock {
 
  private:
   std::string lockPath_;
-  int fd_ = -1;
+  std::intptr_t held_ = -1;  // the lock file's descriptor, or its HANDLE on Windows; -1 while none is held
   TState state_ = TState::Unlockable;
 };

@@ -1,10 +1,10 @@
 #include "Utf8.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
+
+#include "CodePageTable.h"
 
 namespace {
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -27,29 +27,8 @@ Lead LeadOf(unsigned char b) {
 
 using CodeByte = std::pair<char32_t, unsigned char>;
 
-// Every byte's character, built once through the C library's converter; U+FFFD where the code page
-// leaves a byte unassigned.
-std::array<char32_t, 256> BuildCodes() {
-  std::array<char32_t, 256> codes{};
-  codes.fill(U'\uFFFD');
-  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return codes;
-  for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
-    unsigned char out[8] = {};
-    char* inPtr = &in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || outLeft != 4) continue;
-    codes[static_cast<std::size_t>(b)] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-  }
-  iconv_close(cd);
-  return codes;
-}
-
 const std::array<char32_t, 256>& Codes() {
-  static const std::array<char32_t, 256> codes = BuildCodes();
+  static const std::array<char32_t, 256> codes = BuildCp1251Codes();
   return codes;
 }
 

@@ -18,6 +18,7 @@ packages=(
   dpkg-dev file desktop-file-utils
   pyflakes3
   lintian devscripts appstream man-db
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine openbox nsis
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks every Python file with pyflakes, then builds and runs every test
 # twice: in a normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, then runs each fuzz target briefly, then builds the
-# Debian package and starts it as its menu entry would. The benchmarks are built, not run.
+# Debian package and starts it as its menu entry would, then builds for Windows and runs the tests that
+# need no Qt under wine. The benchmarks are built, not run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-2}"
@@ -28,3 +29,5 @@ run_suite "$root/build-asan" -DFIVEKEYS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "== fuzz targets, a short run each =="
 "$root/scripts/fuzz.sh" --smoke 20
 /usr/bin/python3 "$root/tests/package/package_test.py"  # builds the .deb, unpacks it, starts it as its menu entry says
+echo "== Windows build, tests under wine =="
+"$root/scripts/test-windows.sh" "$root/build-test-win32"

@@ -192,7 +192,7 @@ TEST_F(DictionaryTest, CountsAfterLoading) {
 }
 
 TEST_F(DictionaryTest, AMissingFileReadsAsEmpty) {
-  LoadDictionary((dir_.Path() / "no such file.txt").c_str());
+  LoadDictionary((dir_.Path() / "no such file.txt").string().c_str());
   EXPECT_EQ(NodeCount, 2);
   EXPECT_EQ(WordCount, 0);
   EXPECT_TRUE(List("").empty());
@@ -564,10 +564,12 @@ TEST_F(DamagedImageTest, FallsBackToTheTextWithTheWordsOfASoundBuild) {
        Removed, true, "crafted, checksum right: a leaf's span of child letters holds a letter it has no child on"},
       {[](DamagedImageTest& t) { t.Craft([] { NodePool[7].isWord = 2; }); }, Removed, true,
        "crafted, checksum right: a word flag neither 0 nor 1"},
+#ifndef _WIN32  // no named pipe lives among a Windows folder's files
       {[](DamagedImageTest& t) {
          damage::Replace(t.image_, [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); });
        },
        LeftThere, false, "a FIFO, which nobody writes to: not waited on, and never renamed over"},
+#endif
       {[](DamagedImageTest& t) {
          damage::Replace(t.image_, [](const std::string& at) { std::filesystem::create_directory(at); });
        },

@@ -15,8 +15,8 @@ std::string HistoryPath(const std::string& kept, std::string& error) {
 }
 
 std::string HistoryEntry(const AnsiString& text, const AnsiString& what, std::time_t when, TextFormat format) {
-  std::tm local{};
-  ::localtime_r(&when, &local);
+  // The window's thread alone writes the history, so the C library's one shared result will do.
+  const std::tm local = *std::localtime(&when);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%d.%m.%Y %H:%M:%S", &local);
   AnsiString entry = "--- " + AnsiString(stamp) + " \xB7 " + what + " ---\r\n" + text;

@@ -23,7 +23,7 @@ TFileLock::TFileLock(const std::string& path) : lockPath_(LinkTarget(path) + ".l
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
         held.st_dev == named.st_dev) {
-      fd_ = fd;
+      held_ = fd;
       state_ = TState::Held;
       return;
     }
@@ -32,7 +32,7 @@ TFileLock::TFileLock(const std::string& path) : lockPath_(LinkTarget(path) + ".l
 }
 
 TFileLock::~TFileLock() {
-  if (fd_ < 0) return;
+  if (held_ < 0) return;
   ::unlink(lockPath_.c_str());  // while still held, so that no one locks the name as it goes
-  ::close(fd_);
+  ::close(static_cast<int>(held_));
 }
