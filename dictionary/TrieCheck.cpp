@@ -18,6 +18,7 @@ void MakeHeadsWritable() {
   constexpr std::size_t kPage = 4096;  // the smallest page: a larger one is touched more than once
   auto* bytes = reinterpret_cast<volatile unsigned char*>(LinkBuckets);
   for (std::size_t at = 0; at < sizeof LinkBuckets; at += kPage) bytes[at] = 0;
+  bytes[sizeof LinkBuckets - 1] = 0;  // the last page, where the heads do not start on a page
 }
 
 // ChildKey's inverse: the parent and letter a key stands for. False for a key no node in the pools can
