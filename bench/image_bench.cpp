@@ -2,7 +2,8 @@
 // the pools alone, with its checksum, and whole (with the link check that makes the chain heads); the
 // link check alone; and, for the choice between them, building the trie from the text and two ways of
 // mapping a copy the program owns (an unlinked O_TMPFILE beside the image, a sealed memfd), each summed
-// over the mapping. Every step starts on pools given back to the system, as a start finds them.
+// over the mapping. Every step starts on pools given back to the system, as a start finds them. And what
+// the copy costs the rest of the program: another thread's mmap and munmap beside it.
 // The dictionary's path: the first argument that is not a benchmark flag, else $FIVEKEYS_DICTIONARY,
 // else data/dictionary.txt of the source tree.
 #include <benchmark/benchmark.h>
@@ -12,10 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -58,11 +63,15 @@ void GiveBackPools() {
   madvise(LinkPool, sizeof LinkPool, MADV_DONTNEED);
 }
 
-bool ReadPart(int fd, void* to, std::size_t bytes, std::size_t at, XXH3_state_t* sum) {
+// With `touch`, each block's pages are written first, as ReadTrieImage does, so that the kernel's copy
+// finds them made.
+bool ReadPart(int fd, void* to, std::size_t bytes, std::size_t at, XXH3_state_t* sum, bool touch = false) {
   constexpr std::size_t kBlock = std::size_t{1} << 18;
   auto* p = static_cast<char*>(to);
   for (std::size_t done = 0; done < bytes;) {
     std::size_t n = std::min(kBlock, bytes - done);
+    if (touch)
+      for (std::size_t i = 0; i < n; i += 4096) reinterpret_cast<volatile char*>(p + done)[i] = 0;
     if (pread(fd, p + done, n, static_cast<off_t>(at + done)) != static_cast<ssize_t>(n)) return false;
     if (sum) XXH3_64bits_update(sum, p + done, n);
     done += n;
@@ -164,10 +173,58 @@ void BM_MapCopy(benchmark::State& state) {
   state.SetLabel(labels[state.range(0)]);
 }
 
+// The image's pools copied and summed while another thread maps and unmaps 64 KB over and over, as the
+// dynamic loader and Qt do beside the load at a start; counted: that thread's longest call and the
+// calls it made, per millisecond of the copy. Argument 0: the copy's pages made by faults inside the kernel's copy,
+// which hold the whole address space's lock while they clear a page; 1: each page written first.
+void BM_MappingBesideTheCopy(benchmark::State& state) {
+  if (ImageNodes == 0) return state.SkipWithError("no image");
+  using Clock = std::chrono::steady_clock;
+  double longest = 0, calls = 0, copying = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GiveBackPools();
+    std::atomic<bool> done{false};
+    long made = 0;
+    std::thread mapper([&] {
+      while (!done.load(std::memory_order_relaxed)) {
+        Clock::time_point start = Clock::now();
+        void* at = mmap(nullptr, 1 << 16, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED) munmap(at, 1 << 16);
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        longest = std::max(longest, ms);
+        ++made;
+      }
+    });
+    state.ResumeTiming();
+    Clock::time_point start = Clock::now();
+    XXH3_state_t sum;
+    XXH3_64bits_reset(&sum);
+    int fd = open(ImagePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    bool touch = state.range(0) == 1;
+    bool read = ReadPart(fd, NodePool, PartBytes(), HeaderBytes(), &sum, touch) &&
+                ReadPart(fd, LinkPool, PartBytes(), HeaderBytes() + PartBytes(), &sum, touch);
+    benchmark::DoNotOptimize(XXH3_64bits_digest(&sum));
+    close(fd);
+    copying += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.PauseTiming();
+    done = true;
+    mapper.join();
+    calls += static_cast<double>(made);
+    state.ResumeTiming();
+    if (!read) state.SkipWithError("short read");
+  }
+  state.counters["longest mmap ms"] = longest;
+  state.counters["mmaps per ms"] = copying > 0 ? calls / copying : 0;
+  state.SetLabel(state.range(0) == 1 ? "pages written first" : "pages made inside the copy");
+  GiveBackPools();
+}
+
 BENCHMARK(BM_BuildFromText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckTrie)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapCopy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MappingBesideTheCopy)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "DictionaryLoad.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -43,11 +47,56 @@ struct LaterWork {
   }
 };
 
+// Keeps the loading thread off the core of the thread that started it while it loads. A new thread
+// starts on its starter's core, and takes it from the window's thread, which then waits for the system
+// to move one of the two (a few milliseconds of the start-up at every start); the load is meant to run
+// beside the window's start, on another core. Where there is only one core it stays where it is.
+class OffTheStartersCore {
+ public:
+  explicit OffTheStartersCore(int core) {
+#if defined(__linux__)
+    if (core < 0 || core >= CPU_SETSIZE || sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+    if (!CPU_ISSET(core, &saved_) || CPU_COUNT(&saved_) < 2) return;
+    cpu_set_t others = saved_;
+    CPU_CLR(core, &others);
+    moved_ = sched_setaffinity(0, sizeof others, &others) == 0;
+#else
+    (void)core;
+#endif
+  }
+  // Back to every core it may run on, for what it does after the load.
+  void Release() {
+#if defined(__linux__)
+    if (moved_) sched_setaffinity(0, sizeof saved_, &saved_);
+#endif
+    moved_ = false;
+  }
+  ~OffTheStartersCore() { Release(); }
+  OffTheStartersCore(const OffTheStartersCore&) = delete;
+  OffTheStartersCore& operator=(const OffTheStartersCore&) = delete;
+
+ private:
+#if defined(__linux__)
+  cpu_set_t saved_{};
+#endif
+  bool moved_ = false;
+};
+
+// The core the calling thread runs on, -1 where that cannot be known.
+int CurrentCore() {
+#if defined(__linux__)
+  return sched_getcpu();
+#else
+  return -1;
+#endif
+}
+
 // The image of the file, if there is a sound one of it as it is now; else the file's text, and once the
 // load is over (`loaded` set) and its time has come, a new image. A damaged image goes at once, so that
 // no later start reads it again before the new one is there.
 void LoadWithImage(const std::string& path, const std::string& imageFolder, std::promise<void>& loaded,
-                   LaterWork& later) {
+                   LaterWork& later, int startersCore) {
+  OffTheStartersCore away(startersCore);
   FromImage = false;
   TrieImageIdentity identity;
   std::string image;
@@ -74,6 +123,7 @@ void LoadWithImage(const std::string& path, const std::string& imageFolder, std:
   }
   TimelineMark("load: ends");
   loaded.set_value();
+  away.Release();
   if (!identity.known || !identity.settled || image.empty() || !later.Wait(kImageWait)) return;
   std::string error;
   WriteTrieImage(image, identity, error);  // only a speed-up: a start without it builds the trie again
@@ -114,8 +164,8 @@ void StartLoadingDictionary(const char* path, const std::string& imageFolder) {
     auto loaded = std::make_shared<std::promise<void>>();
     std::future<void> done = loaded->get_future();
     Early.later.Set(Due::Later);
-    Early.task = std::async(std::launch::async, [file = std::string(path), imageFolder, loaded] {
-      LoadWithImage(file, imageFolder, *loaded, Early.later);
+    Early.task = std::async(std::launch::async, [file = std::string(path), imageFolder, loaded, core = CurrentCore()] {
+      LoadWithImage(file, imageFolder, *loaded, Early.later, core);
     });
     Early.path = path;
     Early.loaded = std::move(done);

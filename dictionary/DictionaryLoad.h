@@ -10,8 +10,9 @@
 // StartLoadingDictionary of the same path it only waits for that load to end.
 void LoadDictionary(const char* path = "dictionary.txt");
 
-// Builds the alphabet and starts LoadDictionary(path) on a thread of its own. Where no thread can be
-// had, the next LoadDictionary loads the file itself. With an image folder the trie is read from the
+// Builds the alphabet and starts LoadDictionary(path) on a thread of its own, which keeps off the
+// calling thread's core while it loads where there is another. Where no thread can be had, the next
+// LoadDictionary loads the file itself. With an image folder the trie is read from the
 // file's image there when it has a sound one; otherwise it is built from the text, a damaged image is
 // removed, and a new image is written there a while after the load.
 void StartLoadingDictionary(const char* path = "dictionary.txt", const std::string& imageFolder = "");

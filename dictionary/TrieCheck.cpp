@@ -1,12 +1,26 @@
 #include "TrieCheck.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
 #include "Alphabet.h"
 #include "Trie.h"
 
 namespace {
+// The chain heads are read and written all over, from the first link on. Each page is written once
+// first: otherwise its first read maps the shared zero page and its first write replaces it, and every
+// such replacement stops every core the program runs on to flush its TLB, the window's thread starting
+// Qt among them. The writes are the program's own, not the kernel's (MADV_POPULATE_WRITE): the kernel
+// makes those pages under the lock of the whole address space, which the window's thread needs for
+// every library Qt maps meanwhile; a fault of the program's own takes only the lock of its mapping.
+void MakeHeadsWritable() {
+  constexpr std::size_t kPage = 4096;  // the smallest page: a larger one is touched more than once
+  auto* bytes = reinterpret_cast<volatile unsigned char*>(LinkBuckets);
+  for (std::size_t at = 0; at < sizeof LinkBuckets; at += kPage) bytes[at] = 0;
+  bytes[sizeof LinkBuckets - 1] = 0;  // the last page, where the heads do not start on a page
+}
+
 // ChildKey's inverse: the parent and letter a key stands for. False for a key no node in the pools can
 // have.
 bool SplitKey(std::int32_t key, std::int32_t& parent, int& letter) {
@@ -56,15 +70,15 @@ bool EntryZero() {
 }
 
 // One pass in the order of the build: each node's span is kept aside and made again from its children
-// (who all come after it), then held against what was kept; each link joins its chain.
+// (who all come after it), then held against what was kept; each link joins its chain. The span is
+// kept in the node's own id, once the id is found right: no memory to take and give back, and the
+// node's cache line is at hand when the span is compared.
 struct Progress {
-  std::int32_t saved = 0;    // nodes 1..saved have their span in `spans`, and it is being made again
+  std::int32_t saved = 0;    // nodes 1..saved hold their span in `id`, and it is being made again
   std::int32_t chained = 0;  // links 1..chained are entered in their chains
-  std::vector<std::uint16_t> spans;
 };
 
 bool CheckEntries(std::int32_t nodeCount, std::int32_t wordCount, Progress& progress) {
-  std::vector<std::uint16_t>& spans = progress.spans;
   if (!EntryZero()) return false;
   std::int32_t words = 0;
   for (std::int32_t i = 1; i < nodeCount; ++i) {
@@ -75,7 +89,7 @@ bool CheckEntries(std::int32_t nodeCount, std::int32_t wordCount, Progress& prog
     int letter = 0;
     if (LinkPool[i].node != i || !SplitKey(LinkPool[i].key, parent, letter) || !NodeIsSound(node, i, letter))
       return false;
-    spans[static_cast<std::size_t>(i)] = SpanOf(node);
+    node.id = SpanOf(node);
     node.childLow = node.childEnd = 0;
     progress.saved = i;
     bool placed = i == 1 ? parent == 0 && letter == 0 && !node.isWord : parent >= 1 && parent < i;
@@ -84,21 +98,32 @@ bool CheckEntries(std::int32_t nodeCount, std::int32_t wordCount, Progress& prog
     if (i > 1) Widen(NodePool[parent], letter);
     words += node.isWord;
   }
-  for (std::int32_t i = 1; i < nodeCount; ++i)
-    if (SpanOf(NodePool[i]) != spans[static_cast<std::size_t>(i)]) return false;
-  return words == wordCount;
+  // The kept span goes back in any case: where it differs, the pools are left as they were read.
+  bool spansRight = true;
+  for (std::int32_t i = 1; i < nodeCount; ++i) {
+    TrieNode& node = NodePool[i];
+    std::int32_t kept = node.id;
+    spansRight &= SpanOf(node) == kept;
+    node.childLow = static_cast<std::uint8_t>(kept & 0xFF);
+    node.childEnd = static_cast<std::uint8_t>(kept >> 8);
+    node.id = i;
+  }
+  progress.saved = 0;
+  return spansRight && words == wordCount;
 }
 }  // namespace
 
 bool CheckTrie(std::int32_t nodeCount, std::int32_t wordCount) {
   if (nodeCount < 2 || nodeCount > kNodeCapacity || wordCount < 0) return false;
+  MakeHeadsWritable();
   Progress progress;
-  progress.spans.assign(static_cast<std::size_t>(nodeCount), 0);
   if (CheckEntries(nodeCount, wordCount, progress)) return true;
   for (std::int32_t i = 1; i <= progress.chained; ++i) LinkBuckets[BucketOf(LinkPool[i].key)] = 0;
   for (std::int32_t i = 1; i <= progress.saved; ++i) {
-    NodePool[i].childLow = static_cast<std::uint8_t>(progress.spans[static_cast<std::size_t>(i)] & 0xFF);
-    NodePool[i].childEnd = static_cast<std::uint8_t>(progress.spans[static_cast<std::size_t>(i)] >> 8);
+    TrieNode& node = NodePool[i];
+    node.childLow = static_cast<std::uint8_t>(node.id & 0xFF);
+    node.childEnd = static_cast<std::uint8_t>(node.id >> 8);
+    node.id = i;
   }
   return false;
 }

@@ -109,6 +109,18 @@ bool ReadAll(int fd, void* to, std::size_t bytes, std::size_t offset) {
   return true;
 }
 
+// Writes a byte of every page of [p, p + bytes), which must hold zeros. The pools' pages are new at a
+// start: read into untouched, each would be made by a fault inside the kernel's copy, and such a fault
+// holds the lock of the whole address space while it clears its 2 MB page. The window's thread needs
+// that lock for every library Qt maps meanwhile, and waited for it. A fault of the program's own
+// write takes only the lock of the pools' mapping.
+void TouchPages(char* p, std::size_t bytes) {
+  constexpr std::size_t kPage = 4096;  // the smallest page: a larger one is touched more than once
+  auto* at = reinterpret_cast<volatile char*>(p);
+  for (std::size_t i = 0; i < bytes; i += kPage) at[i] = 0;
+  if (bytes > 0) at[bytes - 1] = 0;
+}
+
 // Reads `bytes` at `offset` into `to` and adds them to the checksum a block at a time, while the block
 // is still in the cache. False when the file ends first, as one cut short under the reader does.
 bool ReadSummed(int fd, void* to, std::size_t bytes, std::size_t offset, Checksum& sum) {
@@ -116,6 +128,7 @@ bool ReadSummed(int fd, void* to, std::size_t bytes, std::size_t offset, Checksu
   auto* p = static_cast<char*>(to);
   for (std::size_t done = 0; done < bytes;) {
     std::size_t n = std::min(kBlock, bytes - done);
+    TouchPages(p + done, n);
     if (!ReadAll(fd, p + done, n, offset + done)) return false;
     sum.Add(p + done, n);
     done += n;

@@ -21,6 +21,7 @@
 #include "DictionaryLoad.h"
 #include "TempDir.h"
 #include "Trie.h"
+#include "TrieCheck.h"
 #include "TrieImage.h"
 
 namespace {
@@ -590,6 +591,44 @@ TEST_F(DamagedImageTest, FallsBackToTheTextWithTheWordsOfASoundBuild) {
     ASSERT_TRUE(StartLoading(path_) || (ClearDictionary(), StartLoading(path_))) << "sound again for the next case";
     ASSERT_EQ(NodeCount, nodes_);
   }
+}
+
+// The check works on the pools in place: what it refuses, at whatever step, it leaves as it was read,
+// with no chain head set; what it takes, it takes with the chain heads a build makes.
+TEST_F(DictionaryTest, TheLinkCheckLeavesRefusedPoolsAsReadAndMakesTheHeadsOfSoundOnes) {
+  struct Case {
+    void (*damage)();
+    std::int32_t wordsOff;  // how far the word count the check is given is from the real one
+    const char* why;
+  } cases[] = {
+      {[] {}, 1, "sound, but the word count one more: refused at the very end"},
+      {[] { LinkPool[NodeCount / 2].node = 1; }, 0, "a link in the middle to another node: refused half-way"},
+      {[] { NodePool[NodeCount - 1].id = 1; }, 0, "the last node's id wrong: refused at the last node"},
+      {[] {  // the newest node has no child
+         NodePool[NodeCount - 1].childLow = 0;
+         NodePool[NodeCount - 1].childEnd = 1;
+       },
+       0, "a leaf's span of child letters not empty: refused when the spans are compared"},
+  };
+  auto clearHeads = [] {
+    for (std::int32_t id = 1; id < NodeCount; ++id) LinkBuckets[BucketOf(LinkPool[id].key)] = 0;
+  };
+  Load(RandomWords(false));
+  const TrieSnapshot built = TrieSnapshot::Take();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::int32_t words = WordCount + c.wordsOff;
+    c.damage();
+    clearHeads();  // as an image holds the pools
+    TrieSnapshot asRead = TrieSnapshot::Take();
+    EXPECT_FALSE(CheckTrie(NodeCount, words));
+    EXPECT_TRUE(TrieSnapshot::Take() == asRead);
+    ClearDictionary();
+    Load(RandomWords(false));
+  }
+  clearHeads();
+  EXPECT_TRUE(CheckTrie(NodeCount, WordCount));
+  EXPECT_TRUE(TrieSnapshot::Take() == built);
 }
 
 // Nothing of the file is used once the trie is read: cut short or removed under the program, the
