@@ -161,7 +161,7 @@ void TForm1::FormActivate(TObject* Sender) {
   TimelineMark("text read");
   // The speech service gets ready while the dictionary is waited for, so that a missing one is known
   // by the time the problems are said.
-  if (Speech && Echo != TEcho::Off) Speech->Start();
+  if (Speech && (Echo != TEcho::Off || ScanCues)) Speech->Start();
   // The dictionary may still be loading on its own thread: the window waits for it only here, where
   // its counts are needed.
   BuildAlphabet();
@@ -190,7 +190,7 @@ void TForm1::FormActivate(TObject* Sender) {
                              Ansi(" Слова кончаются перед такими знаками."));
   if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage(textFile, text.unmappedLine));
   if (IsWrongKind(text.refusal)) AddProblem(problems, RefusedFileMessage(textFile, text.refusal));
-  if (echo_) AddProblem(problems, Ansi(Speech->TakeProblem()));
+  if (speechTimer_) AddProblem(problems, Ansi(Speech->TakeProblem()));
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
@@ -198,7 +198,7 @@ void TForm1::FormActivate(TObject* Sender) {
 // keyboard there is nothing to scan.
 void TForm1::StartScanning() {
   if (Scan.mode == TScanSettings::Mode::Off || keyboard_->count == 0) return;
-  scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS);
+  scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS, ScanCues ? Speech.get() : nullptr);
   scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
 }
@@ -207,10 +207,12 @@ void TForm1::StartScanning() {
 
 // The echo starts after the text is read: nothing the window starts with is said.
 void TForm1::StartSpeaking() {
-  if (!Speech || Echo == TEcho::Off) return;
-  echo_ = std::make_unique<TSpokenEcho>(Echo, *Speech, TEXT->Text());
+  if (!Speech || (Echo == TEcho::Off && !ScanCues)) return;
+  if (Echo != TEcho::Off) {
+    echo_ = std::make_unique<TSpokenEcho>(Echo, *Speech, TEXT->Text());
+    TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
+  }
   speechTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SpeechDue));
-  TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
   WatchSpeech();
 }
 
@@ -219,7 +221,8 @@ void TForm1::StartSpeaking() {
 constexpr TClock kLookForSpeechProblems = 100;
 
 void TForm1::WatchSpeech() {
-  if (Speech->Busy()) speechTimer_->StartAt(Now() + kLookForSpeechProblems);
+  // Cues go out at every step of the scan, which does not tell the window: it looks all the while.
+  if (Speech->Busy() || ScanCues) speechTimer_->StartAt(Now() + kLookForSpeechProblems);
 }
 
 void TForm1::SpeechAsked() { speechTimer_->StartAt(Now() + kLookForSpeechProblems); }

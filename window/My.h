@@ -52,6 +52,7 @@ class TForm1 : public TForm {
   // Saying the text aloud: when (off: never), and the speech service it goes to (null: none). Set
   // before the window shows; the service is asked for nothing until the window starts.
   TEcho Echo = TEcho::Off;
+  bool ScanCues = false;  // scanning says a cue for each mark through Speech
   std::unique_ptr<TSpeech> Speech;
 
   // The program is ending: writes the text if a save waits and gives the file's lock back. The text, as
