@@ -5,6 +5,8 @@
 // is a number the test moves on.
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Grabs.h"
@@ -303,6 +305,8 @@ TEST_F(ScanTest, ByEarTheClockWaitsForEachCue) {
       door().Tick(t);
     }
     EXPECT_EQ(t - mark, c.stepsAfter) << c.why;
+    EXPECT_EQ(std::count(speech().said.begin(), speech().said.end(), "<stop>"), 0)
+        << c.why << ": with one switch every cue is said whole";
     Stop();
   }
 }

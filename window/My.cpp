@@ -198,7 +198,8 @@ void TForm1::FormActivate(TObject* Sender) {
 // keyboard there is nothing to scan.
 void TForm1::StartScanning() {
   if (Scan.mode == TScanSettings::Mode::Off || keyboard_->count == 0) return;
-  scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS, ScanCues ? Speech.get() : nullptr);
+  scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS, ScanCues ? Speech.get() : nullptr,
+                                               Echo == TEcho::Word, Scan.mode == TScanSettings::Mode::Two);
   scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
 }

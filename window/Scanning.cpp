@@ -15,8 +15,15 @@ namespace {
 constexpr int kRowCueKeys = 3;
 }  // namespace
 
-TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words, TSpeech* cues)
-    : form_(form), keyboard_(keyboard), text_(text), words_(words), cues_(cues) {}
+TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words, TSpeech* cues,
+                         bool echoSaysWords, bool cutsCues)
+    : form_(form),
+      keyboard_(keyboard),
+      text_(text),
+      words_(words),
+      cues_(cues),
+      echoSaysWords_(echoSaysWords),
+      cutsCues_(cutsCues) {}
 
 TWindowScan::~TWindowScan() { Unmark(); }
 
@@ -88,11 +95,11 @@ void TWindowScan::Select() {
   const Place place = Where();
   const std::string key = place == Place::Keyboard ? Cue(Mark::Key) : std::string();
   const std::size_t before = text_->Text().size();
-  if (cues_->Speaking()) cues_->Stop();  // the press answers the cue: the rest of it is not needed
+  if (cutsCues_ && cues_->Speaking()) cues_->Stop();  // the press answers the cue
   Tap(VK_RETURN);
   if (Closed() || text_->Text().size() <= before) return;
   keepSaid_ = true;
-  if (cues_->Speaking()) return;  // the echo has said it
+  if (place == Place::Words && echoSaysWords_) return;  // the echo has said it
   const int caret = text_->SelStart() + text_->SelLength();
   const std::string typed = place == Place::Words ? SpokenWord(text_->Text(), caret) : key;
   if (!typed.empty()) cues_->Say(typed);
@@ -151,7 +158,7 @@ std::string TWindowScan::Cue(Mark mark) const {
 }
 
 void TWindowScan::Say(const std::string& cue) {
-  if (!keepSaid_ && cues_->Speaking()) cues_->Stop();
+  if (cutsCues_ && !keepSaid_ && cues_->Speaking()) cues_->Stop();
   keepSaid_ = false;
   if (!cue.empty()) cues_->Say(cue);
 }

@@ -5,8 +5,9 @@
 // arrows' and Enter's. The window owns it, with the scanner, while scanning is on.
 //
 // With a speech service for cues (scanning by ear) every mark says a short cue of its own, and a press
-// says what it typed; a new cue cuts off one still being said (a switch moved on), never what a press
-// typed or what the echo said for it:
+// says what it typed. With one switch every cue is said whole (the clock waits for it, and a press
+// during a cue has what it typed said after it); with two, a switch pressed during a cue cuts it off,
+// never what a press typed or what the echo said for it:
 //   the mark               | the cue
 //   -----------------------+-------------------------------------------------------------------------
 //   a row                  | its first three keys, "а б в": where the row stands in the alphabet, and
@@ -30,8 +31,11 @@ class TSpeech;
 
 class TWindowScan : public TScanSurface {
  public:
-  // `cues`: the speech service the marks' cues go to; null, none are said.
-  TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words, TSpeech* cues = nullptr);
+  // `cues`: the speech service the marks' cues go to; null, none are said. `echoSaysWords`: the echo
+  // says each word the list puts in, so a press there says nothing more. `cutsCues`: a step or a press
+  // cuts off the cue still being said (two switches).
+  TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words, TSpeech* cues = nullptr,
+              bool echoSaysWords = false, bool cutsCues = false);
   ~TWindowScan() override;
 
   Place Where() const override;
@@ -61,5 +65,6 @@ class TWindowScan : public TScanSurface {
   Mat* marked_ = nullptr;  // the layout whose row is marked as a whole, and that row
   int markedRow_ = -1;
   TSpeech* cues_;
+  bool echoSaysWords_, cutsCues_;
   bool keepSaid_ = false;  // what the last press typed is being said: the next cue goes after it
 };

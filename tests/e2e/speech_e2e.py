@@ -2,7 +2,8 @@
 """The typed text said aloud, in the real program under Xvfb, through a private speech service that writes
 what it is asked to say to a file: "мама мыла раму" typed with the five keys says each word once, in order,
 with echo = word, and the sentence at its full stop with echo = sentence; with no service at all the program
-starts, says so in one message, and typing goes on.
+starts, says so in one message, and typing goes on; scanning by ear types "да" with one switch pressed only
+once the service has been asked for the wanted row's cue and then the wanted key's, every cue said whole.
 Usage: speech_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
 """
 import contextlib
@@ -15,6 +16,7 @@ from program_e2e import SHIPPED_LAYOUTS, Fivekeys, make_work_folder, read_layout
 from checks import E2EError, check, check_equal, wait_equal, wait_for  # noqa: E402
 from runner import run_suite  # noqa: E402
 from speechservice import SpeechService  # noqa: E402
+from scan_e2e import Scanning  # noqa: E402
 
 PHRASE = "мама мыла раму"
 
@@ -45,6 +47,34 @@ def test_without_a_service_one_message_and_typing_goes_on(s, out_dir):
     s.type("мама ")
     check_equal(s.program.nodes("alert"), [], "the message is said once")
     s.check_clean_stderr()
+
+
+VOICE_SECONDS = 0.4  # how long the service's voice says each text: the clock must wait for it
+
+
+def test_one_switch_by_ear_types_da(s, out_dir):
+    heard = 0  # how much of the service's record the driver has heard
+
+    def press_after(cue):
+        nonlocal heard
+
+        def said():
+            texts = s.service.texts()
+            return next((i + 1 for i in range(heard, len(texts)) if texts[i] == cue), 0)
+
+        wait_for(said, timeout=60, what=f"the cue {cue!r}")
+        heard = said()
+        s.x.keys("Return", delay=0)
+
+    for letter in "да":
+        press_after("а б в")
+        press_after(letter)
+    wait_for(lambda: s.program.editor()["text"].endswith("да"), what="'да' typed")
+    said = ["а б в", "а", "б", "в", "г", "д", "д", "а б в", "а", "а", "а б в"]
+    wait_equal(lambda: s.service.texts()[:len(said)], said,
+               "what the service was asked to say: the cues, and each typed letter after its press")
+    wait_equal(lambda: s.service.cut_off(len(said)), [], "cues cut off, or not yet ended")
+    s.program.check_no_sanitizer_report()
 
 
 class Unanswered(Fivekeys):
@@ -82,7 +112,19 @@ class Unanswered(Fivekeys):
 @contextlib.contextmanager
 def start(xsession, binary, folder, name):
     work = make_work_folder(folder, name)
-    service = SpeechService(os.path.join(work, "speech"))
+    by_ear = "by_ear" in name
+    service = SpeechService(os.path.join(work, "speech"), voice_seconds=VOICE_SECONDS if by_ear else 0)
+    if by_ear:
+        service.start()
+        s = Scanning(xsession, binary, work, "one", args=("--step=1000", "--scan-cues=on"),
+                     env={"SPEECHD_ADDRESS": service.address})
+        s.service = service
+        try:
+            yield s
+        finally:
+            s.program.stop()
+            service.stop()
+        return
     program = Unanswered if "without_a_service" in name else Fivekeys
     if program is Fivekeys:
         service.start()
@@ -102,4 +144,5 @@ if __name__ == "__main__":
         print("e2e_speech: skipped: speech-dispatcher is not installed", flush=True)
         sys.exit(77)
     run_suite("e2e_speech", (test_each_word_is_said_once_in_order, test_a_sentence_is_said_at_its_full_stop,
-                             test_without_a_service_one_message_and_typing_goes_on), start)
+                             test_without_a_service_one_message_and_typing_goes_on,
+                             test_one_switch_by_ear_types_da), start)
