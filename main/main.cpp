@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     Form1->Scan = ScanSettingsOf(settings);
     Form1->Echo = EchoOf(settings);
     Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
-    if (Form1->Echo != TEcho::Off || Form1->ScanCues) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
+    Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
+    if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);
