@@ -34,6 +34,7 @@ LASTING_MODULE_CONF = """GenericExecuteSynth \
 "T=$(date +%s.%N); printf '%s|%s|%s\\\\n' \\"$T\\" '$VOICE' '$DATA' >> {folder}/spoken.txt; sleep {seconds}; \
 echo \\"$T\\" >> {folder}/ended.txt"
 GenericLanguage "ru" "ru" "utf-8"
+GenericLanguage "en" "en" "utf-8"
 AddVoice "ru" "MALE1" "ru"
 DefaultVoice "ru"
 """
@@ -105,3 +106,23 @@ class SpeechService:
         except FileNotFoundError:
             ended = set()
         return [text for when, text in self.spoken()[:first] if when not in ended]
+
+    def ended(self, index):
+        """Whether the voice of the text at `index` of the record has ended (a lasting voice only)."""
+        spoken = self.spoken()
+        try:
+            with open(self.ended_record) as f:
+                return index < len(spoken) and spoken[index][0] in {float(line) for line in f.read().split()}
+        except FileNotFoundError:
+            return False
+
+    def describe(self):
+        """The record as lines for a failure's message: seconds from the first text, whether it ended, the text."""
+        spoken = self.spoken()
+        try:
+            with open(self.ended_record) as f:
+                ended = {float(line) for line in f.read().split()}
+        except FileNotFoundError:
+            ended = set()
+        start = spoken[0][0] if spoken else 0
+        return "\n".join(f"  {when - start:7.2f} {'ended' if when in ended else 'CUT  '} {text}" for when, text in spoken)
