@@ -153,9 +153,10 @@ def start_orca(session, folder, service):
 def run_scan(binary, name, orca_on, cues, seconds=24):
     with XSession() as session, tempfile.TemporaryDirectory(prefix="heard.") as folder:
         service = Service(os.path.join(folder, "speech"))
-        service.start()
-        orca = start_orca(session, folder, service) if orca_on else None
+        orca = None
         try:
+            service.start()
+            orca = start_orca(session, folder, service) if orca_on else None
             work = make_work_folder(folder, "work", dictionary=["да", "дом"])
             args = [binary, "--scan=one"] + (["--scan-cues=on"] if cues else [])
             since = time.time()
@@ -167,7 +168,8 @@ def run_scan(binary, name, orca_on, cues, seconds=24):
             time.sleep(seconds)
             program.stop()
             report(name, service.record(), since)
-            subprocess.run(f"grep -hoi \"SET SELF PRIORITY [a-z]*\" {service.d}/log/*.log | sort | uniq -c", shell=True)
+            # The priority each client set, from the service's own log.
+            subprocess.run(f"grep -hoi 'SET SELF PRIORITY [a-z]*' {service.d}/log/*.log | sort | uniq -c", shell=True)
         finally:
             if orca:
                 stop_process(orca)
@@ -177,9 +179,10 @@ def run_scan(binary, name, orca_on, cues, seconds=24):
 def run_echo(binary):
     with XSession() as session, tempfile.TemporaryDirectory(prefix="heard.") as folder:
         service = Service(os.path.join(folder, "speech"))
-        service.start()
-        orca = start_orca(session, folder, service)
+        orca = None
         try:
+            service.start()
+            orca = start_orca(session, folder, service)
             work = make_work_folder(folder, "work", dictionary=["да"])
             since = time.time()
             program = session.launch([binary, "--echo=word"], work, os.path.join(folder, "fivekeys"),
@@ -195,7 +198,8 @@ def run_echo(binary):
             program.stop()
             report("echo", service.record(), since)
         finally:
-            stop_process(orca)
+            if orca:
+                stop_process(orca)
             service.stop()
 
 
@@ -212,8 +216,8 @@ def run_latency(binary, words=20):
     to the voice's sound being ready, plus the silence that leads it."""
     with XSession() as session, tempfile.TemporaryDirectory(prefix="heard.") as folder:
         service = Service(os.path.join(folder, "speech"))
-        service.start()
         try:
+            service.start()
             work = make_work_folder(folder, "work", dictionary=["да"])
             program = session.launch([binary, "--echo=word"], work, os.path.join(folder, "fivekeys"),
                                      {"SPEECHD_ADDRESS": service.address})
@@ -247,8 +251,8 @@ def run_priority():
                               ("TEXT", "MESSAGE")):
         with tempfile.TemporaryDirectory(prefix="heard.") as folder:
             service = Service(os.path.join(folder, "speech"))
-            service.start()
             try:
+                service.start()
                 os.environ["SPEECHD_ADDRESS"] = service.address
                 reader, user = speechd.SSIPClient("reader"), speechd.SSIPClient("user")
                 reader.set_priority(getattr(speechd.Priority, reading))

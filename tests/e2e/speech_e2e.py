@@ -3,8 +3,9 @@
 what it is asked to say to a file: "мама мыла раму" typed with the five keys says each word once, in order,
 with echo = word, and the sentence at its full stop with echo = sentence; with no service at all the program
 starts, says so in one message, and typing goes on; the speak key says the sentence, stops it when pressed
-while it speaks, and with Orca speaking through the same service the sentence is said whole; scanning by ear types "да" with one switch pressed only
-once the service has been asked for the wanted row's cue and then the wanted key's, every cue said whole.
+while it speaks, and with Orca speaking through the same service the sentence is said whole; scanning by
+ear types "да" with one switch pressed only once the service has been asked for the wanted row's cue and
+then the wanted key's, every cue said whole.
 Usage: speech_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
 """
 import contextlib
@@ -171,9 +172,11 @@ class Unanswered(Fivekeys):
 def start(xsession, binary, folder, name):
     work = make_work_folder(folder, name)
     if "speak_key" in name:
-        service = SpeechService(os.path.join(work, "speech"), voice_seconds=SPEAK_VOICE_SECONDS).start()
-        orca = start_speaking_orca(xsession, work, service)
+        service = SpeechService(os.path.join(work, "speech"), voice_seconds=SPEAK_VOICE_SECONDS)
+        orca = None
         try:
+            service.start()
+            orca = start_speaking_orca(xsession, work, service)
             s = Fivekeys(xsession, binary, work, read_layouts(SHIPPED_LAYOUTS, ["СКАЗАТЬ"]),
                          args=["--extra-keys=speak"], env={"SPEECHD_ADDRESS": service.address})
             s.service, s.orca = service, orca
@@ -188,14 +191,15 @@ def start(xsession, binary, folder, name):
     by_ear = "by_ear" in name
     service = SpeechService(os.path.join(work, "speech"), voice_seconds=VOICE_SECONDS if by_ear else 0)
     if by_ear:
-        service.start()
-        s = Scanning(xsession, binary, work, "one", args=("--step=1000", "--scan-cues=on"),
-                     env={"SPEECHD_ADDRESS": service.address})
-        s.service = service
         try:
+            service.start()
+            s = Scanning(xsession, binary, work, "one", args=("--step=1000", "--scan-cues=on"),
+                         env={"SPEECHD_ADDRESS": service.address})
+            s.service = service
             yield s
         finally:
-            s.program.stop()
+            if "s" in locals():
+                s.program.stop()
             service.stop()
         return
     program = Unanswered if "without_a_service" in name else Fivekeys

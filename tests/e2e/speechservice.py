@@ -125,4 +125,5 @@ class SpeechService:
         except FileNotFoundError:
             ended = set()
         start = spoken[0][0] if spoken else 0
-        return "\n".join(f"  {when - start:7.2f} {'ended' if when in ended else 'CUT  '} {text}" for when, text in spoken)
+        return "\n".join(f"  {when - start:7.2f} {'ended' if when in ended else 'CUT  '} {text}"
+                         for when, text in spoken)
