@@ -45,7 +45,17 @@ void TScanner::Tick(TClock now) {
     Wait(now, settings_.first);
     return;
   }
-  if (due_ && now >= *due_) Next(now);
+  if (!due_ || now < *due_) return;
+  if (pause_) {  // a cue is being said: the step waits for its end, or for the wait's end
+    if (surface_.Speaking() && now - marked_ < kCueWait) {
+      due_ = now + kCueLook;
+    } else {
+      due_ = now + *pause_;
+      pause_.reset();
+    }
+    return;
+  }
+  Next(now);
 }
 
 std::optional<TClock> TScanner::NextDeadline() const {
@@ -56,7 +66,19 @@ std::optional<TClock> TScanner::NextDeadline() const {
 void TScanner::Wait(TClock now, int ms) {
   rounds_ = 0;
   due_.reset();
-  if (settings_.mode == TScanSettings::Mode::One) due_ = now + ms;
+  pause_.reset();
+  if (settings_.mode == TScanSettings::Mode::One) Pause(now, ms);
+}
+
+void TScanner::Pause(TClock now, int ms) {
+  pause_.reset();
+  if (!surface_.Speaking()) {
+    due_ = now + ms;
+    return;
+  }
+  pause_ = ms;
+  marked_ = now;
+  due_ = now + kCueLook;
 }
 
 void TScanner::Next(TClock now) {
@@ -79,10 +101,13 @@ void TScanner::Next(TClock now) {
         surface_.LeaveWords();
         ++rounds_;
         Follow(true);
+      } else {
+        surface_.Show(TScanSurface::Mark::Focus);
       }
       break;
     case State::Text:
       if (!surface_.NextCaret()) ++rounds_;
+      surface_.Show(TScanSurface::Mark::Focus);
       break;
     case State::Starting:
     case State::Resting: return;
@@ -92,7 +117,7 @@ void TScanner::Next(TClock now) {
     Rest();
     return;
   }
-  due_ = now + settings_.step;
+  Pause(now, settings_.step);
 }
 
 void TScanner::Select(TClock now) {
@@ -105,6 +130,7 @@ void TScanner::Select(TClock now) {
     if (surface_.Closed()) {  // the exit key: the window and its keys are gone from the screen
       state_ = State::Resting;
       due_.reset();
+      pause_.reset();
       return;
     }
     Follow(true);
@@ -137,6 +163,7 @@ void TScanner::Follow(bool top) {
 
 void TScanner::Rest() {
   due_.reset();
+  pause_.reset();
   if (surface_.Where() == TScanSurface::Place::Words) surface_.LeaveWords();
   if (surface_.Where() == TScanSurface::Place::Text) surface_.Select();  // Enter there goes back to the keys
   Follow(true);

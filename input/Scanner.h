@@ -16,6 +16,16 @@
 // With one switch the clock makes `next` every `step` ms, the first one `first` ms after a press; after
 // `cycles` rounds without a press the mark rests on the top row until any key is pressed. A key of the
 // five moved by a helper is followed: scanning goes on from the key the focus is on.
+//
+// Scanning by ear: a surface that says a cue for each mark (TScanSurface::Speaking) holds the clock.
+//   the cue of the mark (or what a press typed) | the next step (one switch)
+//   --------------------------------------------+---------------------------------------------------
+//   none                                        | `step` (`first` after a press) from the mark
+//   being said                                  | `step` (`first`) after it ends, looked for every
+//                                               | kCueLook ms
+//   still being said kCueWait ms after the mark | `step` (`first`) from then: a service that never
+//                                               | says it ended does not stop the scan
+// Two switches wait for nobody: a switch pressed during a cue moves on, and the surface cuts it off.
 #pragma once
 
 #include <optional>
@@ -41,7 +51,10 @@ class TScanSurface {
   virtual bool NextCaret() = 0;   // false when the caret went from the end to the start
   virtual void Select() = 0;      // Enter on what has the focus
   virtual bool Closed() const = 0;  // the window has closed (Enter on the exit key): nothing is left to scan
+  // Marks what the cursor is on, and says its cue when cues are on; every step ends with one.
   virtual void Show(Mark mark) = 0;
+  // Whether the cue of the last mark, or what the last press typed, is still being said.
+  virtual bool Speaking() const { return false; }
 };
 
 struct TScanSettings {
@@ -54,6 +67,11 @@ struct TScanSettings {
 class TScanner : public TKeyTaker {
  public:
   enum class State { Starting, Rows, Keys, Words, Text, Resting };
+  // How often the clock looks whether a cue has ended, and how long after its mark it waits at most: a
+  // cue is a few names or a word, under 4 s at the service's slowest rate even with what a press typed
+  // before it; 6 s lets every one end and costs a service that never reports an end 6 s a step, not
+  // the scan.
+  static constexpr int kCueLook = 50, kCueWait = 6000;
 
   TScanner(const TScanSettings& settings, TScanSurface& surface);
   State Now() const { return state_; }
@@ -72,10 +90,13 @@ class TScanner : public TKeyTaker {
   void Follow(bool top);  // takes up the scan where the focus is: the top row, or the focused key
   void Rest();
   void Wait(TClock now, int ms);
+  void Pause(TClock now, int ms);  // the clock's next step, `ms` after the cue the mark said
 
   TScanSettings settings_;
   TScanSurface& surface_;
   State state_ = State::Starting;
-  std::optional<TClock> due_;  // the clock's next step (one switch)
+  std::optional<TClock> due_;  // the clock's next step (one switch), or its next look at the cue
+  std::optional<int> pause_;   // while a cue is said: the pause to make after it
+  TClock marked_ = 0;          // when the cue being said was marked
   int rounds_ = 0;            // rounds since the last press
 };

@@ -54,6 +54,8 @@ const std::vector<SettingRow> kRows = {
     {"speech", "rate", "rate", SettingType::Number, "0", -100, 100, nullptr, "speech rate, slow to fast"},
     {"speech", "pitch", "pitch", SettingType::Number, "0", -100, 100, nullptr, "voice pitch, low to high"},
     {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, "speech volume, quiet to loud"},
+    {"speech", "scan", "scan-cues", SettingType::OnOff, "off", 0, 1, nullptr,
+     "scanning: say a short cue for each mark and what a press typed; the clock waits for each cue"},
 };
 
 const std::vector<std::string> kSections = {"input", "keys", "scan", "text", "speech"};

@@ -7,6 +7,8 @@ TEcho EchoOf(const TSettings& settings) {
   return TEcho::Off;
 }
 
+bool ScanCuesOf(const TSettings& settings) { return settings.On("scan"); }
+
 TSpeechSettings SpeechSettingsOf(const TSettings& settings) {
   TSpeechSettings speech;
   speech.voice = settings.Text("voice");

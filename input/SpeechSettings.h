@@ -12,4 +12,6 @@ enum class TEcho {
 };
 
 TEcho EchoOf(const TSettings& settings);
+// Whether scanning says a cue for each mark (`scan = on`); it matters only while scanning is on.
+bool ScanCuesOf(const TSettings& settings);
 TSpeechSettings SpeechSettingsOf(const TSettings& settings);

@@ -134,6 +134,8 @@ void Mat::MarkRow(int r, bool marked) {
   ReadRow(r, true);
 }
 
+AnsiString Mat::Spoken(int cell) const { return SpokenName(KeyAt(cell), group); }
+
 void Mat::ReadRow(int r, bool asRow) {
   const int firstCell = grid.FirstOfRow(r);
   MButton* first = KeyAt(firstCell);

@@ -64,6 +64,9 @@ class Mat : public TObject {
   // Marks row `r` as a whole or no longer: a band on the frame from the row's first key to its last,
   // and its first key read aloud as the row (ReadRow); unmarked, the band goes and the key is itself.
   void MarkRow(int r, bool marked);
+  // What a screen reader says for the key in `cell` on its own: its caption, or the name that says what
+  // it does ("Стереть", "Раскладка Цифры").
+  AnsiString Spoken(int cell) const;
 
   void EExit(TObject* Sender);
   void EGoToWords(TObject* Sender);

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
     Form1->Scan = ScanSettingsOf(settings);
     Form1->Echo = EchoOf(settings);
+    Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();

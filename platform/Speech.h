@@ -24,8 +24,9 @@ class TSpeech {
   virtual void Say(const std::string& utf8) = 0;
   // Stops what is being said and drops what waits.
   virtual void Stop() = 0;
-  // Whether something asked for is still on its way to being said. A service that does not tell when
-  // its voice ends counts as done once it has the text.
+  // Whether something asked for is still on its way to being said or being said: until the service
+  // reports the voice ended or cut off. A service that does not tell when its voice ends counts as done
+  // once it has the text; one that never reports is the caller's to stop waiting for.
   virtual bool Speaking() const = 0;
   // Whether the service is still working on a request (connecting, sending): a problem may yet come.
   virtual bool Busy() const = 0;

@@ -18,8 +18,9 @@
 
 class TestSpeechService {
  public:
-  // The service's files go in `folder`, which must exist.
-  explicit TestSpeechService(std::filesystem::path folder) : folder_(std::move(folder)) {
+  // The service's files go in `folder`, which must exist. A `held` voice goes on saying each text until
+  // Release(), so that a test sees a voice that has not ended without timing it.
+  explicit TestSpeechService(std::filesystem::path folder, bool held = false) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_ / "conf" / "modules");
     std::filesystem::create_directories(folder_ / "log");
     const std::string f = folder_.string();
@@ -31,7 +32,8 @@ class TestSpeechService {
     // The configuration reader eats one level of backslashes; only the first $DATA is replaced.
     std::ofstream(folder_ / "conf" / "modules" / "record.conf")
         << "GenericExecuteSynth \"printf '%s|%s|%s\\\\n' \\\"$(date +%s.%N)\\\" '$VOICE' '$DATA' >> " << f
-        << "/spoken.txt\"\nGenericLanguage \"ru\" \"ru\" \"utf-8\"\nAddVoice \"ru\" \"MALE1\" \"ru\"\n"
+        << "/spoken.txt" << (held ? "; while [ ! -e " + f + "/released ]; do sleep 0.01; done" : "")
+        << "\"\nGenericLanguage \"ru\" \"ru\" \"utf-8\"\nAddVoice \"ru\" \"MALE1\" \"ru\"\n"
         << "DefaultVoice \"ru\"\n";
     setenv("SPEECHD_ADDRESS", ("unix_socket:" + f + "/speechd.sock").c_str(), 1);
   }
@@ -55,6 +57,9 @@ class TestSpeechService {
     pid_t pid = 0;
     return (in >> pid) && pid > 0 ? pid : 0;
   }
+
+  // A held voice ends what it is saying, and says every text after it at once.
+  void Release() const { std::ofstream(folder_ / "released"); }
 
   // Ends the service as if it had crashed: no goodbye to its clients.
   void Stop() {

@@ -1,14 +1,18 @@
 // Scanning in the real window, through the input door on the door's own clock: two switches and one
 // type letters, pick a word, visit the text; a wrong row costs one round; the clock rests after its
 // rounds; a helper's arrows are followed; a screen reader hears each row; the row's band is where the
-// row is. Nothing here sleeps: the clock is a number the test moves on.
+// row is; by ear, each mark's cue holds the clock until it has been said. Nothing here sleeps: the clock
+// is a number the test moves on.
 #include <QCoreApplication>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "Grabs.h"
 #include "InputSettings.h"
 #include "ProgramFixture.h"
+#include "Speech.h"
 #include "Widgets.h"
 
 namespace {
@@ -16,18 +20,46 @@ namespace {
 constexpr int kNext = Qt::Key_Space;
 constexpr int kSelect = Qt::Key_Return;
 
+// A speech service whose voice the test ends: what it was asked to say, each Stop as "<stop>".
+class CueSpeech : public TSpeech {
+ public:
+  void Start() override {}
+  void Say(const std::string& utf8) override {
+    said.push_back(utf8);
+    speaking = true;
+  }
+  void Stop() override {
+    said.push_back("<stop>");
+    speaking = false;
+  }
+  bool Speaking() const override { return speaking; }
+  bool Busy() const override { return false; }
+  std::string TakeProblem() override { return {}; }
+
+  std::vector<std::string> said;
+  bool speaking = false;
+};
+
 class ScanTest : public ProgramTest {
  protected:
-  void StartScanning(TScanSettings::Mode mode, const Files& files = Files{}) {
+  void StartScanning(TScanSettings::Mode mode, const Files& files = Files{}, bool cues = false) {
     scan.mode = mode;
     scan.next = {kNext};
     scan.select = {kSelect};
     scan.step = 1000;
     scan.first = 1500;
     scan.cycles = 2;
-    Start(files);
+    Start(files, [&] {
+      if (!cues) return;
+      auto speech = std::make_unique<CueSpeech>();
+      speech_ = speech.get();
+      Form1->Speech = std::move(speech);
+      Form1->ScanCues = true;
+    });
     door().Tick(now);  // the scanner's first mark comes with the door's first tick
   }
+  CueSpeech& speech() { return *speech_; }
+  CueSpeech* speech_ = nullptr;
   TInputDoor& door() { return Application->Door(); }
   void Switch(int key) {
     now += 10;
@@ -226,6 +258,105 @@ TEST_F(ScanTest, ARowIsHeardAsItsKeys) {
   EXPECT_EQ(HeardFor(KeyAt(0, 0)), "Ряд 1: а, б, в, г, д, е, ё, ж, з, и, й");
   Select();
   EXPECT_EQ(HeardFor(KeyAt(0, 0)), "а");
+}
+
+// ---- Scanning by ear ----
+
+// One switch with cues: after each mark the clock waits for the cue's end, then `step` (`first` after a
+// press) more; a cue that never ends holds it kCueWait at most.
+struct CueWaitCase {
+  bool afterPress;  // the mark is the top row after a press that typed "а" (which is said first)
+  int endsAfter;    // ms after the mark when the voice ends; -1: never
+  int stepsAfter;   // ms after the mark when the next step comes
+  const char* why;
+};
+const CueWaitCase kCueWaits[] = {
+    {false, 300, 1300, "a short cue: the step comes a whole step after its end"},
+    {false, 2500, 3500, "a cue longer than a step is never cut off"},
+    {false, -1, TScanner::kCueWait + 1000, "a service that never says it ended: the wait is capped"},
+    {true, 1200, 1200 + 1500, "after a press, what it typed and the row's cue, then the first step's wait"},
+};
+
+TEST_F(ScanTest, ByEarTheClockWaitsForEachCue) {
+  for (const CueWaitCase& c : kCueWaits) {
+    now = 100000;
+    StartScanning(TScanSettings::Mode::One, Files{}, true);
+    speech().speaking = false;
+    TClock mark = 0;
+    if (c.afterPress) {
+      Select();  // the top row entered
+      speech().speaking = false;
+      Select();  // "а" typed, the top row marked again
+      ASSERT_EQ(Text(), "а") << c.why;
+      mark = now - 10;  // the press's time
+    } else {
+      for (int look = 0; look < 100 && Shown()->CursorRow() == 0; ++look) {
+        mark = *door().NextDeadline();
+        door().Tick(mark);  // at last the second row, its cue being said
+      }
+    }
+    ASSERT_TRUE(speech().speaking) << c.why;
+    const int row = Shown()->CursorRow();
+    TClock t = mark;
+    for (int look = 0; look < 1000 && Shown()->CursorRow() == row; ++look) {
+      ASSERT_TRUE(door().NextDeadline()) << c.why;
+      t = *door().NextDeadline();
+      if (c.endsAfter >= 0 && t >= mark + c.endsAfter) speech().speaking = false;
+      door().Tick(t);
+    }
+    EXPECT_EQ(t - mark, c.stepsAfter) << c.why;
+    EXPECT_EQ(std::count(speech().said.begin(), speech().said.end(), "<stop>"), 0)
+        << c.why << ": with one switch every cue is said whole";
+    Stop();
+  }
+}
+
+// What each mark says: a row's first three keys, a key's name, a word, the caret's next character; a
+// press says what it typed, and the next cue comes after it; a switch pressed during a cue cuts it off.
+TEST_F(ScanTest, ByEarEachMarkSaysItsCue) {
+  using S = std::vector<std::string>;
+  Files files;
+  files.dictionary = "вода\nвоз\n";
+  StartScanning(TScanSettings::Mode::Two, files, true);
+  EXPECT_EQ(speech().said, S{"а б в"});
+  speech().said.clear();
+  Next(3);  // to the bottom row, each step during the last one's cue
+  EXPECT_EQ(speech().said, (S{"<stop>", "к л м", "<stop>", "х ц ч", "<stop>", "Дефис Пробел Раскладка Прописные"}));
+  speech().speaking = false;
+  speech().said.clear();
+  Next();
+  Select();
+  EXPECT_EQ(speech().said, (S{"а б в", "<stop>", "а"})) << "the top row again, then its first key";
+  speech().speaking = false;
+  speech().said.clear();
+  Next(2);
+  Select();
+  EXPECT_EQ(Text(), "в");
+  EXPECT_EQ(speech().said, (S{"б", "<stop>", "в", "<stop>", "в", "а б в"}))
+      << "the press cuts off its key's cue; what it typed is not cut off by the top row's";
+
+  speech().speaking = false;
+  ScanTo("СЛОВА");
+  ASSERT_EQ(Form1->ActiveControl(), Form1->WORDS);
+  EXPECT_EQ(speech().said.back(), "вода") << "the list's first word";
+  speech().speaking = false;
+  Next();
+  EXPECT_EQ(speech().said.back(), "воз");
+  speech().speaking = false;
+  speech().said.clear();
+  Select();
+  EXPECT_EQ(Text(), "воз");
+  EXPECT_EQ(speech().said, (S{"воз", "а б в"})) << "the word the list put in";
+
+  speech().speaking = false;
+  ScanTo("ТЕКСТ");
+  ASSERT_EQ(Form1->ActiveControl(), Form1->TEXT);
+  EXPECT_EQ(speech().said.back(), "Конец текста");
+  speech().speaking = false;
+  Next();
+  EXPECT_EQ(speech().said.back(), "в") << "from the end to the start";
+  Next();
+  EXPECT_EQ(speech().said.back(), "о");
 }
 
 }  // namespace

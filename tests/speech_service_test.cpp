@@ -56,7 +56,7 @@ TEST_F(SpeechServiceTest, SpeakingFromTheRequestUntilTheServiceHasIt) {
   kill(pid, SIGCONT);
   ASSERT_TRUE(service.WaitFor(1));
   for (int i = 0; i < 10000 && speech->Speaking(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(speech->Speaking()) << "the service has it";
+  EXPECT_FALSE(speech->Speaking()) << "the service has it, and its voice (which lasts no time) ended";
 }
 
 TEST_F(SpeechServiceTest, StopDropsWhatWaits) {
@@ -167,6 +167,28 @@ TEST_F(SpeechServiceTest, AServiceThatDoesNotAnswerIsSaidOnce) {
   kill(pid, SIGCONT);
   speech->Say("раз");
   ASSERT_TRUE(service.WaitFor(1)) << "a service that answers late is used";
+}
+
+// A voice that lasts until the test ends it: the backend speaks until the service reports the end, and
+// a Stop ends it at once (the service cancels the voice).
+TEST(SpeechServiceVoice, SpeakingUntilTheServiceReportsTheEnd) {
+  for (bool stop : {false, true}) {
+    TempDir dir;
+    TestSpeechService service(dir.Path(), true);
+    if (!service.Start()) GTEST_SKIP() << "speech-dispatcher cannot start here";
+    auto speech = OpenSpeechDispatcher({});
+    speech->Say("раз");
+    ASSERT_TRUE(service.WaitFor(1));
+    Settle(*speech);
+    EXPECT_TRUE(speech->Speaking()) << "the service has the text, and its voice goes on";
+    if (stop)
+      speech->Stop();
+    else
+      service.Release();
+    for (int i = 0; i < 10000 && speech->Speaking(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(speech->Speaking()) << (stop ? "stopped" : "the voice ended");
+    EXPECT_EQ(speech->TakeProblem(), "");
+  }
 }
 
 TEST(SpeechServiceMissing, NoServiceIsSaidOnce) {

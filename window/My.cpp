@@ -203,7 +203,8 @@ void TForm1::FormActivate(TObject* Sender) {
 // keyboard there is nothing to scan.
 void TForm1::StartScanning() {
   if (Scan.mode == TScanSettings::Mode::Off || keyboard_->count == 0) return;
-  scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS);
+  scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS, ScanCues ? Speech.get() : nullptr,
+                                               Echo == TEcho::Word, Scan.mode == TScanSettings::Mode::Two);
   scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
 }
@@ -211,7 +212,7 @@ void TForm1::StartScanning() {
 // ---- Saying the text ----
 
 bool TForm1::WantsSpeech() const {
-  return Echo != TEcho::Off || std::find(Extras.begin(), Extras.end(), KeyRole::Speak) != Extras.end();
+  return Echo != TEcho::Off || ScanCues || std::find(Extras.begin(), Extras.end(), KeyRole::Speak) != Extras.end();
 }
 
 // The echo starts after the text is read: nothing the window starts with is said.
@@ -230,7 +231,8 @@ void TForm1::StartSpeaking() {
 constexpr TClock kLookForSpeechProblems = 100;
 
 void TForm1::WatchSpeech() {
-  if (Speech->Busy()) speechTimer_->StartAt(Now() + kLookForSpeechProblems);
+  // Cues go out at every step of the scan, which does not tell the window: it looks all the while.
+  if (Speech->Busy() || ScanCues) speechTimer_->StartAt(Now() + kLookForSpeechProblems);
 }
 
 void TForm1::SpeechAsked() { speechTimer_->StartAt(Now() + kLookForSpeechProblems); }

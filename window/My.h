@@ -53,10 +53,12 @@ class TForm1 : public TForm {
   // Saying the text aloud: when (off: never), and the speech service it goes to (null: none). Set
   // before the window shows; the service is asked for nothing until the window starts.
   TEcho Echo = TEcho::Off;
+  bool ScanCues = false;  // scanning says a cue for each mark through Speech
   std::unique_ptr<TSpeech> Speech;
   // The extra command keys every layout gets, in their order. Set before the window shows.
   ExtraKeys Extras;
-  // Whether anything the settings ask for speaks: the echo or the key that says the sentence.
+  // Whether anything the settings ask for speaks: the echo, the scan's cues or the key that says the
+  // sentence.
   bool WantsSpeech() const;
 
   // The program is ending: writes the text if a save waits and gives the file's lock back. The text, as

@@ -1,12 +1,29 @@
 #include "Scanning.h"
 
+#include <algorithm>
+
+#include "Ansi.h"
 #include "CurrentWord.h"
 #include "Forms.h"
 #include "Group.h"
 #include "Mat.h"
+#include "Speech.h"
+#include "SpokenText.h"
 
-TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words)
-    : form_(form), keyboard_(keyboard), text_(text), words_(words) {}
+namespace {
+// How many keys of a row its cue names.
+constexpr int kRowCueKeys = 3;
+}  // namespace
+
+TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words, TSpeech* cues,
+                         bool echoSaysWords, bool cutsCues)
+    : form_(form),
+      keyboard_(keyboard),
+      text_(text),
+      words_(words),
+      cues_(cues),
+      echoSaysWords_(echoSaysWords),
+      cutsCues_(cutsCues) {}
 
 TWindowScan::~TWindowScan() { Unmark(); }
 
@@ -70,7 +87,23 @@ bool TWindowScan::NextCaret() {
   return true;
 }
 
-void TWindowScan::Select() { Tap(VK_RETURN); }
+void TWindowScan::Select() {
+  if (!cues_) {
+    Tap(VK_RETURN);
+    return;
+  }
+  const Place place = Where();
+  const std::string key = place == Place::Keyboard ? Cue(Mark::Key) : std::string();
+  const std::size_t before = text_->Text().size();
+  if (cutsCues_ && cues_->Speaking()) cues_->Stop();  // the press answers the cue
+  Tap(VK_RETURN);
+  if (Closed() || text_->Text().size() <= before) return;
+  keepSaid_ = true;
+  if (place == Place::Words && echoSaysWords_) return;  // the echo has said it
+  const int caret = text_->SelStart() + text_->SelLength();
+  const std::string typed = place == Place::Words ? SpokenWord(text_->Text(), caret) : key;
+  if (!typed.empty()) cues_->Say(typed);
+}
 
 bool TWindowScan::Closed() const { return !form_->Visible(); }
 
@@ -83,9 +116,51 @@ void TWindowScan::Unmark() {
 
 void TWindowScan::Show(Mark mark) {
   Unmark();
+  if (cues_) Say(Cue(mark));
   if (mark != Mark::Row) return;
   Mat& mat = Shown();
   markedRow_ = mat.CursorRow();
   mat.MarkRow(markedRow_, true);
   marked_ = &mat;
 }
+
+// ---- The cues ----
+
+std::string TWindowScan::Cue(Mark mark) const {
+  switch (mark) {
+    case Mark::Row: {
+      const Mat& mat = Shown();
+      const LayoutGrid& grid = mat.Grid();
+      const int first = grid.FirstOfRow(mat.CursorRow());
+      const int last = std::min(grid.LastOfRow(mat.CursorRow()), first + kRowCueKeys - 1);
+      AnsiString cue;
+      for (int cell = first; cell <= last; ++cell) cue += (cell == first ? "" : " ") + mat.Spoken(cell);
+      return Utf8(cue);
+    }
+    case Mark::Key: return Utf8(Shown().Spoken(Shown().Cursor()));
+    case Mark::Focus: break;
+  }
+  if (Where() == Place::Words) {
+    const int item = words_->ItemIndex();
+    return item >= 0 && item < words_->Items()->Count() ? Utf8(words_->Items()->Get(item)) : std::string();
+  }
+  if (Where() != Place::Text) return {};
+  const AnsiString& text = text_->Text();
+  const std::size_t caret = text_->SelStart() + text_->SelLength();
+  if (caret >= text.size()) return "Конец текста";
+  switch (text[caret]) {
+    case ' ': return "Пробел";
+    case '\r':
+    case '\n': return "Новая строка";
+    case '-': return "Дефис";
+    default: return Utf8(text.substr(caret, 1));
+  }
+}
+
+void TWindowScan::Say(const std::string& cue) {
+  if (cutsCues_ && !keepSaid_ && cues_->Speaking()) cues_->Stop();
+  keepSaid_ = false;
+  if (!cue.empty()) cues_->Say(cue);
+}
+
+bool TWindowScan::Speaking() const { return cues_ && cues_->Speaking(); }

@@ -4,11 +4,13 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -71,7 +73,32 @@ struct Shared {
   std::string problem;                  // not yet taken by the window
   bool failing = false;                 // a failure was said and speech has not worked since
   TSpeechSettings settings;
+  // The service's word on its voice: the id of the last text it took and of the last one it reports
+  // ended or cancelled; without its reports (`told` false) a text counts as said once the service has it.
+  bool told = false;
+  long lastTaken = 0, lastEnded = 0;
 };
+
+// The library calls back on a thread of its own with the client's number and no user data: the number
+// finds the backend. A connection leaves the table before it is closed, so no report finds it after.
+std::mutex listenersMutex;
+std::map<std::size_t, std::weak_ptr<Shared>>& Listeners() {
+  static std::map<std::size_t, std::weak_ptr<Shared>> listeners;
+  return listeners;
+}
+
+void SpeechEnded(std::size_t message, std::size_t client, SPDNotificationType) {
+  std::shared_ptr<Shared> shared;
+  {
+    std::lock_guard lock(listenersMutex);
+    auto found = Listeners().find(client);
+    if (found != Listeners().end()) shared = found->second.lock();
+  }
+  if (!shared) return;
+  std::lock_guard lock(shared->mutex);
+  // Texts end in the order taken; a report may come before spd_say has returned its id.
+  shared->lastEnded = std::max(shared->lastEnded, static_cast<long>(message));
+}
 
 // The service's thread: everything that talks to the library.
 class Worker {
@@ -108,6 +135,7 @@ class Worker {
       case Job::Kind::Say: Say(job.text); break;
       case Job::Kind::Stop:
         if (connection_) spd_cancel(connection_);
+        Ended();  // a cancel ends everything of ours; its reports may come later or not at all
         break;
     }
   }
@@ -116,8 +144,8 @@ class Worker {
   void Say(const std::string& text) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!Open()) return;
-      if (spd_say(connection_, SPD_MESSAGE, text.c_str()) >= 0) {
-        Worked();
+      if (int id = spd_say(connection_, SPD_MESSAGE, text.c_str()); id >= 0) {
+        Worked(id);
         return;
       }
       Drop();
@@ -128,9 +156,8 @@ class Worker {
   bool Open() {
     if (connection_) return true;
     std::string why;
-    // Single mode: the library's threaded mode closes by destroying the locks its own thread may still
-    // hold, and this thread waits for every reply anyway.
-    SPDConnection* connection = Connect(SPD_MODE_SINGLE, why);
+    // Threaded: only the library's own reading thread hears the service's reports of a text's end.
+    SPDConnection* connection = Connect(SPD_MODE_THREADED, why);
     if (!connection) {
       Fail(Unavailable(why));
       return false;
@@ -144,19 +171,51 @@ class Worker {
     spd_set_voice_rate(connection, settings.rate);
     spd_set_voice_pitch(connection, settings.pitch);
     spd_set_volume(connection, settings.volume);
+    client_ = Listen(connection);
     std::lock_guard lock(s_->mutex);
     connection_ = s_->connection = connection;
+    s_->told = client_ != 0;
+    s_->lastTaken = s_->lastEnded = 0;  // a service started again numbers its texts from the start
     return true;
+  }
+
+  // Asks the service to report each text's end (or its cancel); the client's number, 0 when it will not.
+  std::size_t Listen(SPDConnection* connection) {
+    int client = spd_get_client_id(connection);
+    if (client <= 0) return 0;
+    {
+      std::lock_guard lock(listenersMutex);
+      Listeners()[client] = s_;
+    }
+    connection->callback_end = connection->callback_cancel = SpeechEnded;
+    if (spd_set_notification_on(connection, SPD_END) < 0 || spd_set_notification_on(connection, SPD_CANCEL) < 0) {
+      std::lock_guard lock(listenersMutex);
+      Listeners().erase(client);
+      return 0;
+    }
+    return static_cast<std::size_t>(client);
   }
 
   void Drop() {
     if (!connection_) return;
+    if (client_) {
+      std::lock_guard lock(listenersMutex);
+      Listeners().erase(client_);
+      client_ = 0;
+    }
+    Ended();  // a closed connection's texts are nobody's to wait for
     {
       std::lock_guard lock(s_->mutex);
       s_->connection = nullptr;
+      s_->told = false;
     }
     spd_close(connection_);
     connection_ = nullptr;
+  }
+
+  void Ended() {
+    std::lock_guard lock(s_->mutex);
+    s_->lastEnded = std::max(s_->lastEnded, s_->lastTaken);
   }
 
   void Fail(const std::string& why) {
@@ -166,13 +225,15 @@ class Worker {
     s_->problem = why;
   }
 
-  void Worked() {
+  void Worked(int id) {
     std::lock_guard lock(s_->mutex);
     s_->failing = false;
+    s_->lastTaken = std::max(s_->lastTaken, static_cast<long>(id));
   }
 
   std::shared_ptr<Shared> s_;
   SPDConnection* connection_ = nullptr;
+  std::size_t client_ = 0;  // the connection's number with the service, while it reports ends
 };
 
 class TSpeechDispatcher : public TSpeech {
@@ -187,7 +248,8 @@ class TSpeechDispatcher : public TSpeech {
     s_->quit = true;
     s_->jobs.clear();
     // A call the service does not answer is cut short; the thread then closes the connection itself.
-    if (s_->connection) shutdown(s_->connection->socket, SHUT_RDWR);
+    // An idle connection is left whole: the library's reading thread is then cancelled while it reads.
+    if (s_->connection && s_->working) shutdown(s_->connection->socket, SHUT_RDWR);
     s_->wake.notify_all();
     bool ended = s_->finished.wait_for(lock, kEndWait, [&] { return s_->done; });
     lock.unlock();
@@ -207,7 +269,10 @@ class TSpeechDispatcher : public TSpeech {
     WakeWorker();
   }
 
-  bool Speaking() const override { return Busy(); }
+  bool Speaking() const override {
+    std::lock_guard lock(s_->mutex);
+    return !s_->jobs.empty() || s_->working || (s_->told && s_->lastEnded < s_->lastTaken);
+  }
 
   bool Busy() const override {
     std::lock_guard lock(s_->mutex);

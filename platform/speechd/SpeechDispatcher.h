@@ -3,8 +3,9 @@
 // on one thread of the service's own, which takes the window's requests from a queue in order; the
 // connection is opened at the first request, and opened again at the next speech when the service
 // went away. The user's words go at SSIP priority `message`: a screen reader's key echo (`text`) does
-// not cut them off. Speaking() is true until the service has the text: it says when it began and ended
-// only to the library's threaded mode, which this backend does not use.
+// not cut them off. The connection is the library's threaded one, whose own thread hears the service
+// report each text's end or cancel: Speaking() is true from the request until that report for the last
+// text (a service that will not report: until it has the text).
 //
 //   what happened                        | what the window is told (TakeProblem), once
 //   -------------------------------------+-------------------------------------------------------
