@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     Application->Initialize();
     Application->CreateForm(Form1);
     Form1->SettingsProblems = settings.Problems();
-    Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
+    Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue"), settings.Text("save") == "auto"};
     Form1->Scan = ScanSettingsOf(settings);
     Form1->Echo = EchoOf(settings);
     if (Form1->Echo != TEcho::Off) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));

@@ -146,18 +146,33 @@ void TForm1::FormActivate(TObject* Sender) {
   TimelineMark("keyboard built");
   // A kept text goes on where it was left; leftovers of a write that was cut short go.
   std::string textFile = "text.txt";
+  bool continued = false;
   if (!Keep.save.empty()) {
     RemoveLeftoverTemporaries(Keep.save);
-    if (Keep.continueText && std::filesystem::exists(Keep.save)) textFile = Keep.save;
+    continued = Keep.continueText && std::filesystem::exists(Keep.save);
+    if (continued) textFile = Keep.save;
   }
-  TextFileRead text = LoadText(TEXT, textFile);
+  // The program's own kept text never starts as the demo text: the first start is an empty page.
+  const bool blank = Keep.own && !continued;
+  TextFileRead text = blank ? TextFileRead{TTextEncoding::Utf8} : LoadText(TEXT, textFile);
   TextEncoding = text.encoding;
   std::error_code unused;
-  if (!Keep.save.empty() && text.refusal == TFileRefusal::None &&
+  if (!blank && !Keep.save.empty() && text.refusal == TFileRefusal::None &&
       (Keep.continueText || std::filesystem::equivalent(textFile, Keep.save, unused)))
     KeepLastLineOpen(TEXT, textFile);
   AnsiString keepNote;
-  if (!Keep.save.empty()) keepNote = StartSaving(FormatOf(textFile, text.encoding));
+  if (!Keep.save.empty()) {
+    TextFormat format = FormatOf(blank ? Keep.save : textFile, text.encoding);
+    // Only a code page 1251 text can be written again at once without a change: every byte of it has
+    // its character in the editor, while a UTF-8 file may hold some the editor cannot.
+    const bool rewrite = Keep.own && format.encoding == TTextEncoding::Cp1251;
+    if (Keep.own) format.encoding = KeptEncoding(format.encoding);
+    keepNote = StartSaving(format);
+    if (rewrite && continued && saver_) {
+      saver_->Changed(Now());
+      ScheduleSave();
+    }
+  }
   TimelineMark("text read");
   // The speech service gets ready while the dictionary is waited for, so that a missing one is known
   // by the time the problems are said.

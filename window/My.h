@@ -44,10 +44,14 @@ class TForm1 : public TForm {
 
   // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
   // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.
+  // `own`: the file is the program's own place in the user's data folder (`--save=auto`), which is
+  // nobody's data file: a start without a kept text starts empty, not with text.txt's demo, and the
+  // text is written in UTF-8, whatever an earlier version left there.
   struct KeepText {
     std::string save;
     int delay = 500;
     bool continueText = false;
+    bool own = false;
   } Keep;
   // Saying the text aloud: when (off: never), and the speech service it goes to (null: none). Set
   // before the window shows; the service is asked for nothing until the window starts.

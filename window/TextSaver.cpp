@@ -26,6 +26,10 @@ TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
   return format;
 }
 
+TTextEncoding KeptEncoding(TTextEncoding read) {
+  return read == TTextEncoding::Utf8WithBom ? read : TTextEncoding::Utf8;
+}
+
 namespace {
 // A CR LF pair is one line end; a lone CR or LF stays the byte it is. One pass over the text: taking
 // each CR out where it stands moved the whole rest of the text every time.
