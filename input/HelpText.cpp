@@ -25,12 +25,14 @@ std::string ValueForm(const SettingRow& row) {
     case SettingType::OnOff: return "on|off";
     case SettingType::Choice: return row.choices;
     case SettingType::Text: return row.choices ? row.choices : "FILE";
+    case SettingType::Factor: return std::string("FACTOR") + (row.choices ? std::string("|") + row.choices : "");
   }
   return "";
 }
 
 std::string SettingLine(const SettingRow& row) {
-  bool ranged = row.type == SettingType::Milliseconds || row.type == SettingType::Number;
+  bool ranged = row.type == SettingType::Milliseconds || row.type == SettingType::Number ||
+                row.type == SettingType::Factor;
   // "-100-100" would read as a subtraction: a range that starts below zero says "to".
   std::string range =
       ranged ? ", " + std::to_string(row.min) + (row.min < 0 ? " to " : "-") + std::to_string(row.max) : "";

@@ -51,9 +51,11 @@ const std::vector<SettingRow> kRows = {
     {"speech", "rate", "rate", SettingType::Number, "0", -100, 100, nullptr, "speech rate, slow to fast"},
     {"speech", "pitch", "pitch", SettingType::Number, "0", -100, 100, nullptr, "voice pitch, low to high"},
     {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, "speech volume, quiet to loud"},
+    {"view", "zoom", "zoom", SettingType::Factor, "1", 1, 4, "fit",
+     "the window FACTOR times as large, the text's and list's letters more (fit: as the screen allows)"},
 };
 
-const std::vector<std::string> kSections = {"input", "scan", "text", "speech"};
+const std::vector<std::string> kSections = {"input", "scan", "text", "speech", "view"};
 
 }  // namespace
 

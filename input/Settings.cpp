@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "SettingText.h"
@@ -43,6 +44,7 @@ bool TSettings::Parse(const SettingRow& row, const std::string& written, Value& 
     case SettingType::OnOff: return ParseOnOff(text, value, problem);
     case SettingType::Choice: return ParseChoice(row, text, value, problem);
     case SettingType::Text: return true;  // empty: none
+    case SettingType::Factor: return ParseFactor(row, text, value, problem);
   }
   return false;
 }
@@ -103,6 +105,30 @@ bool TSettings::ParseChoice(const SettingRow& row, const std::string& text, Valu
       return true;
     }
   problem = Problem(Quoted(text) + " is not one of " + choices, QuotedRu(text) + " — не одно из " + choices);
+  return false;
+}
+
+bool TSettings::ParseFactor(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem) {
+  std::string t = Lower(text);
+  std::string words = row.choices ? row.choices : "";
+  std::stringstream in(words);
+  for (std::string word; std::getline(in, word, '|');)
+    if (t == word) {
+      value.text = t;
+      return true;
+    }
+  // Plain decimals only ("1.5", "2"): no sign, exponent, hex or infinity, all of which strtod takes.
+  bool plain = !t.empty() && t.find_first_not_of("0123456789.") == std::string::npos &&
+               std::count(t.begin(), t.end(), '.') <= 1 && t != ".";
+  double x = plain ? std::strtod(t.c_str(), nullptr) : 0;
+  if (plain && x >= row.min && x <= row.max) {
+    value.factor = x;
+    return true;
+  }
+  std::string range = std::to_string(row.min) + " to " + std::to_string(row.max);
+  std::string ru = "от " + std::to_string(row.min) + " до " + std::to_string(row.max);
+  problem = Problem(Quoted(text) + " is not a number from " + range + (words.empty() ? "" : " nor " + words),
+                    QuotedRu(text) + " — не число " + ru + (words.empty() ? "" : " и не " + words));
   return false;
 }
 
@@ -186,4 +212,5 @@ int TSettings::Number(const std::string& key) const { return Get(key).number; }
 bool TSettings::On(const std::string& key) const { return Get(key).number != 0; }
 std::vector<int> TSettings::Keys(const std::string& key) const { return Get(key).keys; }
 std::vector<int> TSettings::DefaultKeys(const std::string& key) const { return DefaultOf(*RowByKey(key)).keys; }
+double TSettings::Factor(const std::string& key) const { return Get(key).factor; }
 bool TSettings::IsDefault(const std::string& key) const { return Get(key).from == Value::From::Default; }

@@ -45,6 +45,7 @@ class TSettings {
   bool On(const std::string& key) const;
   std::vector<int> Keys(const std::string& key) const;
   std::vector<int> DefaultKeys(const std::string& key) const;
+  double Factor(const std::string& key) const;  // a Factor's number; 0 when one of its words was given
   bool IsDefault(const std::string& key) const;
 
   // The file's lines that were not used, in UTF-8, one per line; empty when all were.
@@ -56,6 +57,7 @@ class TSettings {
     std::string text;         // as written, trimmed
     std::vector<int> keys;    // for Keys
     int number = 0;           // for Milliseconds, Number, OnOff
+    double factor = 0;        // for Factor, unless a word was given
     enum class From { Default, File, CommandLine } from = From::Default;
     int order = 0;            // when it was given: later values win a clash
     std::string where;        // "file, line N" for a file value
@@ -64,6 +66,7 @@ class TSettings {
   bool ParseKeys(const std::string& text, Value& value, SettingProblem& problem) const;
   static bool ParseNumber(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   static bool ParseOnOff(const std::string& text, Value& value, SettingProblem& problem);
+  static bool ParseFactor(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   static bool ParseChoice(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   Value DefaultOf(const SettingRow& row) const;
   bool FindClash(const SettingRow*& loser, const SettingRow*& other, int& key);

@@ -17,6 +17,7 @@
 #include "SpeechDispatcher.h"
 #include "SpeechSettings.h"
 #include "TextSaver.h"
+#include "Zoom.h"
 
 // The exit status when the text could not be written to its --save file at the end.
 constexpr int kTextNotKept = 3;
@@ -30,6 +31,14 @@ bool AsksForVoices(int argc, char** argv) {
     if (arg == "--list-voices") return true;
   }
   return false;
+}
+
+// The zoom the settings ask for; `fit` learns the screen's room from Qt, which has just started.
+double ZoomOf(const TSettings& settings, const TQtPlatform& platform) {
+  if (settings.Text("zoom") != "fit") return settings.Factor("zoom");
+  int width = 0, height = 0;
+  platform.Room(width, height);
+  return FitZoom(width, height, Screen->UnzoomedPixelsPerInch());
 }
 
 int ListVoices() {
@@ -75,6 +84,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TQtPlatform platform(argc, argv, settings.On("gamepad"));
+  Screen->SetZoom(ZoomOf(settings, platform));
   if (!save.empty() || print || clipboard) platform.EndLoopOnSignals();
   try {
     Application->Initialize();

@@ -1,5 +1,6 @@
 #include "My.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "Timer.h"
 #include "Trie.h"
 #include "UserFolders.h"
+#include "Zoom.h"
 
 TForm1* Form1 = nullptr;
 
@@ -100,6 +102,7 @@ void TForm1::Build() {
     control->SetCaption(Ansi(d.caption));
     if (auto* memo = dynamic_cast<TMemo*>(control)) ApplyEditorSettings(memo, d);
     if (auto* list = dynamic_cast<TListBox*>(control)) list->SetItemHeight(Scale(d.itemHeight));
+    if (Screen->Zoom() != 1 && (d.name == std::string("TEXT") || d.name == std::string("WORDS"))) EnlargeLetters(control, d);
     BindHandlers(control, d);
     byName[d.name] = control;
   }
@@ -111,6 +114,18 @@ void TForm1::Build() {
   PWORDS = static_cast<TGroupBox*>(byName.at("PWORDS"));
   Task = static_cast<TMemo*>(byName.at("Task"));
   if (w.onActivate) OnActivate = Bind(this, &TForm1::FormActivate);
+}
+
+// The text and the word list are what is read from afar: at a zoom their letters grow faster than the
+// window (LetterZoom), a list's lines with them.
+void TForm1::EnlargeLetters(TControl* control, const ControlDescription& d) {
+  const WindowDescription& w = MyDescription;
+  double letters = LetterZoom(Screen->Zoom()) * Screen->UnzoomedPixelsPerInch() / w.pixelsPerInch;
+  TFont font;
+  font.Name = w.fontName;
+  font.Height = -static_cast<int>(std::lround(-w.fontHeight * letters));
+  control->SetFont(font);
+  if (auto* list = dynamic_cast<TListBox*>(control)) list->SetItemHeight(static_cast<int>(std::lround(d.itemHeight * letters)));
 }
 
 void TForm1::BindHandlers(TControl* control, const ControlDescription& d) {

@@ -77,6 +77,7 @@ class TForm1 : public TForm {
  private:
   void Build();
   void BindHandlers(TControl* control, const struct ControlDescription& d);
+  void EnlargeLetters(TControl* control, const struct ControlDescription& d);
   void ReturnToKeyboard();
   AnsiString StartSaving(struct TextFormat format);  // what to say about where the text goes; often nothing
   void TEXTChange(TObject* Sender);
