@@ -13,6 +13,7 @@ Group::Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* w
   error = file.error;
   count = static_cast<int>(file.layouts.size());
   names = file.names;
+  title = file.title;
   for (int i = 0; i < count; ++i) {
     const LayoutEntry& entry = file.layouts[i];
     layouts.push_back(new Mat(names[i], entry.keys, entry.cols, frame, count, i, this, {memo, words, form}));

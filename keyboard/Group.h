@@ -28,6 +28,7 @@ class Group {
   int current = -1;              // the shown layout; -1 until one is shown
   int count = 0;
   AnsiString error;              // what was wrong with the layouts file; empty when nothing was
+  AnsiString title;              // the set's own name, for the window's title; empty: none
 
   void SwitchTo(int k);
   // The shown layout, null while none is (a layouts file without one); and that layout shown again, as

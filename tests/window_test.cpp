@@ -2,6 +2,9 @@
 // editor's and word list's handlers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "Alphabet.h"
 #include "CurrentWord.h"
 #include "ProgramFixture.h"
@@ -12,6 +15,28 @@ namespace {
 using S = std::vector<std::string>;
 
 class WindowTest : public ProgramTest {};
+
+// The window's title names the shipped set it was started with, from the set's own layouts file.
+TEST_F(WindowTest, TheTitleNamesASetThatNamesItself) {
+  struct Case {
+    const char* set;
+    const char* title;
+  } const cases[] = {
+      {"/data/set.inf", "Набор текста пятью клавишами"},
+      {"/data/fast/set.inf", "Набор текста пятью клавишами — быстрый набор"},
+      {"/data/scan/set.inf", "Набор текста пятью клавишами — одной кнопкой"},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(FIVEKEYS_SOURCE_DIR) + c.set, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << c.set;
+    Start(Files{.setInf = bytes, .rawSetInf = true});
+    EXPECT_EQ(Utf8(Form1->Caption()), c.title) << c.set;
+    EXPECT_EQ(KeyboardGroup->error, "") << c.set;
+    EXPECT_EQ(KeyboardGroup->count, 3) << c.set;
+    Stop();
+  }
+}
 
 TEST_F(WindowTest, ControlsStandWhereTheDescriptionPutsThem) {
   Start();

@@ -158,6 +158,8 @@ void TForm1::FormActivate(TObject* Sender) {
   std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote);
   keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
   KeyboardGroup = keyboard_.get();
+  // A set that names itself says so in the title, so that its window is told from the others'.
+  if (!keyboard_->title.empty()) SetCaption(Ansi(MyDescription.caption) + Ansi(" — ") + keyboard_->title);
   TimelineMark("keyboard built");
   // A kept text goes on where it was left; leftovers of a write that was cut short go.
   std::string textFile = "text.txt";
