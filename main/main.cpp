@@ -12,6 +12,7 @@
 #include "InputSettings.h"
 #include "KeyNames.h"
 #include "LoadSettings.h"
+#include "Messages.h"
 #include "My.h"
 #include "QtPlatform.h"
 #include "SpeechDispatcher.h"
@@ -45,7 +46,7 @@ int ListVoices() {
   std::vector<std::string> voices;
   std::string problem;
   if (!ListSpeechVoices(voices, problem)) {
-    std::fprintf(stderr, "fivekeys: no voices: %s\n", problem.c_str());
+    std::fprintf(stderr, "fivekeys: %s\n", Fill(Tr("no voices: %1"), {problem}).c_str());
     return 1;
   }
   for (const std::string& voice : voices) std::puts(voice.c_str());
@@ -53,7 +54,15 @@ int ListVoices() {
 }
 }  // namespace
 
+// The messages' catalogue: beside the program when it runs from its build tree, else the installed one.
+std::string MessagesFolder() {
+  std::error_code ec;
+  std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "locale";
+  return !ec && std::filesystem::is_directory(beside, ec) ? beside.string() : FIVEKEYS_LOCALE_DIR;
+}
+
 int main(int argc, char** argv) {
+  OpenMessages(MessagesFolder());
   if (AsksForVoices(argc, argv)) return ListVoices();
   TSettings settings(KeyByName);
   std::string problem;

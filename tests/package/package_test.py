@@ -90,6 +90,9 @@ def expected_files():
     files.update({entry: "-rw-r--r--" for entry in SET_ENTRIES})
     files.update({"usr/bin/" + name: "-rwxr-xr-x" for name in PROGRAMS})
     files.update({page: "-rw-r--r--" for page in MANUAL_PAGES})
+    for po in glob.glob(os.path.join(ROOT, "po", "*.po")):  # the messages' catalogues, one a language
+        language = os.path.basename(po)[:-3]
+        files[f"usr/share/locale/{language}/LC_MESSAGES/fivekeys.mo"] = "-rw-r--r--"
     for name in DATA_FILES:
         files["usr/share/fivekeys/" + name] = "-rw-r--r--"
         for entry in SET_ENTRIES.values():
