@@ -22,6 +22,8 @@ const std::vector<SettingRow> kRows = {
      N_("a press counts only once the key has been held MS")},
     {"input", "repeat", "repeat", SettingType::OnOff, "on", 0, 1, nullptr,
      N_("a held key repeats (off: it acts once)")},
+    {"input", "return-to-letters", "return-to-letters", SettingType::OnOff, "off", 0, 1, nullptr,
+     N_("after a mark and the space on the figures layout, show the layout it was reached from")},
     {"scan", "mode", "scan", SettingType::Choice, "off", 0, 0, "off|one|two",
      N_("scanning: the program marks one choice after another and a switch picks it")},
     {"scan", "next", "next", SettingType::Keys, "Space, PadEast", 0, 0, nullptr,

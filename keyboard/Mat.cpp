@@ -156,6 +156,7 @@ void Mat::EPrint(TObject* Sender) {
   s += static_cast<MButton*>(Sender)->ch;
   memo->SetSelText(s);
   SelectCurrentWord(memo, words);
+  group->Typed(KeyRole::Character, static_cast<MButton*>(Sender)->ch);
 }
 
 void Mat::EBackSpace(TObject* Sender) {
@@ -163,6 +164,7 @@ void Mat::EBackSpace(TObject* Sender) {
   if (!s.empty()) s.pop_back();
   memo->SetSelText(s);
   SelectCurrentWord(memo, words);
+  group->Typed(KeyRole::Erase, '\0');
 }
 
 void Mat::ECallMenu(TObject* Sender) {

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     Form1->SettingsProblems = settings.Problems();
     Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue"), settings.Text("save") == "auto"};
     Form1->Scan = ScanSettingsOf(settings);
+    Form1->ReturnToLetters = settings.On("return-to-letters");
     Form1->Echo = EchoOf(settings);
     if (Form1->Echo != TEcho::Off) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();

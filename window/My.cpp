@@ -158,6 +158,7 @@ void TForm1::FormActivate(TObject* Sender) {
   std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote);
   keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
   KeyboardGroup = keyboard_.get();
+  keyboard_->returnToLetters = ReturnToLetters;
   // A set that names itself says so in the title, so that its window is told from the others'.
   if (!keyboard_->title.empty()) SetCaption(Ansi(MyDescription.caption) + Ansi(" — ") + keyboard_->title);
   TimelineMark("keyboard built");

@@ -41,6 +41,9 @@ class TForm1 : public TForm {
   std::vector<std::string> SettingsProblems;
   // Scanning, as the settings ask for it; the window starts it with its keyboard.
   TScanSettings Scan;
+  // After a mark and the space on the figures layout, the layout it was reached from comes back
+  // (Group::returnToLetters). Set before the window shows.
+  bool ReturnToLetters = false;
 
   // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
   // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.
