@@ -47,12 +47,14 @@ class TLayoutReader {
   }
 
   // The first line after the last key string that is not blank, when it is "title = NAME". Anything
-  // else there was never read and still is not: it is no fault of the file.
+  // else there was never read and still is not: it is no fault of the file. A file of blank lines is not
+  // read to its end for it.
   void ReadTitle() {
+    constexpr int kBlankLinesBefore = 100;
     char buf[kLayoutLineSize];
     std::size_t length = 0;
     bool truncated = false;
-    while (reader_.ReadLine(buf, sizeof buf, length, truncated)) {
+    for (int i = 0; i <= kBlankLinesBefore && reader_.ReadLine(buf, sizeof buf, length, truncated); ++i) {
       AnsiString line = Trimmed(AnsiString(buf, strnlen(buf, length)));
       if (line.empty()) continue;
       const std::size_t key = std::strlen(kTitleKey);
