@@ -24,6 +24,9 @@ const std::vector<SettingRow> kRows = {
      N_("a held key repeats (off: it acts once)")},
     {"input", "return-to-letters", "return-to-letters", SettingType::OnOff, "off", 0, 1, nullptr,
      N_("after a mark and the space on the figures layout, show the layout it was reached from")},
+    {"keys", "extra", "extra-keys", SettingType::Names, "none", 0, 0, "speak|new|erase-word",
+     N_("command keys added before ВЫХОД, in this order: speak (СКАЗАТЬ), new (НОВЫЙ ТЕКСТ), "
+        "erase-word (СТЕРЕТЬ СЛОВО)")},
     {"scan", "mode", "scan", SettingType::Choice, "off", 0, 0, "off|one|two",
      N_("scanning: the program marks one choice after another and a switch picks it")},
     {"scan", "next", "next", SettingType::Keys, "Space, PadEast", 0, 0, nullptr,
@@ -59,7 +62,7 @@ const std::vector<SettingRow> kRows = {
      N_("the window FACTOR times as large, the text's and list's letters more (fit: as the screen allows)")},
 };
 
-const std::vector<std::string> kSections = {"input", "scan", "text", "speech", "view"};
+const std::vector<std::string> kSections = {"input", "keys", "scan", "text", "speech", "view"};
 
 }  // namespace
 

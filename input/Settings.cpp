@@ -43,6 +43,7 @@ bool TSettings::Parse(const SettingRow& row, const std::string& written, Value& 
     case SettingType::Number: return ParseNumber(row, text, value, problem);
     case SettingType::OnOff: return ParseOnOff(text, value, problem);
     case SettingType::Choice: return ParseChoice(row, text, value, problem);
+    case SettingType::Names: return ParseNames(row, text, value, problem);
     case SettingType::Text: return true;  // empty: none
     case SettingType::Factor: return ParseFactor(row, text, value, problem);
   }
@@ -134,6 +135,36 @@ bool TSettings::ParseFactor(const SettingRow& row, const std::string& text, Valu
   return false;
 }
 
+bool TSettings::ParseNames(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem) {
+  value.names.clear();
+  if (Lower(text) == "none") return true;
+  const std::string choices = row.choices;
+  const std::string among = "|" + choices + "|";
+  for (const std::string& written : SplitList(text)) {
+    std::string name = Lower(written);
+    if (name.empty()) {
+      problem = Problem(Fill(Tr("a name is missing in \"%1\""), {Shown(text)}), "в списке " + QuotedRu(text) + " пропущено имя");
+      return false;
+    }
+    if (among.find("|" + name + "|") == std::string::npos) {
+      problem = Problem(Fill(Tr("\"%1\" is not one of %2"), {Shown(written), choices}), QuotedRu(written) + " — не одно из " + choices);
+      return false;
+    }
+    if (std::find(value.names.begin(), value.names.end(), name) != value.names.end()) {
+      problem = Problem(Fill(Tr("\"%1\" is named twice"), {Shown(written)}), QuotedRu(written) + " названо дважды");
+      return false;
+    }
+    value.names.push_back(name);
+  }
+  if (value.names.empty()) {
+    problem = Problem("nothing named (write none for nothing)", "ничего не названо (none — ничего)");
+    return false;
+  }
+  value.text.clear();
+  for (const std::string& name : value.names) value.text += (value.text.empty() ? "" : ", ") + name;
+  return true;
+}
+
 bool TSettings::SetFromFile(const SettingRow& row, const std::string& written, const std::string& where,
                             SettingProblem& problem) {
   Value value;
@@ -213,6 +244,7 @@ const std::string& TSettings::Text(const std::string& key) const { return Get(ke
 int TSettings::Number(const std::string& key) const { return Get(key).number; }
 bool TSettings::On(const std::string& key) const { return Get(key).number != 0; }
 std::vector<int> TSettings::Keys(const std::string& key) const { return Get(key).keys; }
+std::vector<std::string> TSettings::Names(const std::string& key) const { return Get(key).names; }
 std::vector<int> TSettings::DefaultKeys(const std::string& key) const { return DefaultOf(*RowByKey(key)).keys; }
 double TSettings::Factor(const std::string& key) const { return Get(key).factor; }
 bool TSettings::IsDefault(const std::string& key) const { return Get(key).from == Value::From::Default; }

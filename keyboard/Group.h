@@ -4,6 +4,7 @@
 // Mats; the keys themselves are the frame's children. The main window owns the Group.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ class TMemo;
 
 class Group {
  public:
-  Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form);
+  // `extras`: the extra command keys every layout gets; `command` runs when one of them is clicked.
+  Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form,
+        const ExtraKeys& extras = {}, std::function<void(KeyRole)> command = {});
   ~Group();
   Group(const Group&) = delete;
   Group& operator=(const Group&) = delete;
@@ -30,12 +33,14 @@ class Group {
   int count = 0;
   AnsiString error;              // what was wrong with the layouts file; empty when nothing was
   AnsiString title;              // the set's own name, for the window's title; empty: none
+  std::function<void(KeyRole)> command;  // what an extra command key does: the window's to say
   // Return to the letters: after a mark and then the blank typed on the figures layout (IsFiguresLayout),
   // the layout shown before it comes back, as if its switch key had been pressed.
   bool returnToLetters = false;
 
   // A key of the shown layout typed `ch` (Character) or erased (Erase): return to the letters, when due.
   void Typed(KeyRole role, char ch);
+
 
   void SwitchTo(int k);
   // The shown layout, null while none is (a layouts file without one); and that layout shown again, as

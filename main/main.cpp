@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     Form1->Scan = ScanSettingsOf(settings);
     Form1->ReturnToLetters = settings.On("return-to-letters");
     Form1->Echo = EchoOf(settings);
-    if (Form1->Echo != TEcho::Off) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
+    Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
+    if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

@@ -38,6 +38,9 @@ TTextEncoding KeptEncoding(TTextEncoding read);
 std::string FileBytes(const AnsiString& text, TextFormat format);
 // The editor's bytes as UTF-8 with LF line ends, for standard output and the clipboard.
 std::string PlainText(const AnsiString& text);
+// The file `name` of the program's data folder ($XDG_DATA_HOME/fivekeys/, ~/.local/share/… when unset),
+// the folder made when missing; empty, with `error`, when there is no such place.
+std::string DataFolderPlace(const std::string& name, std::string& error);
 // Where `save = auto` keeps the text: $XDG_DATA_HOME/fivekeys/text.txt (~/.local/share/… when unset),
 // the folder made when missing; empty, with `error`, when there is no such place.
 std::string AutoSavePlace(std::string& error);
@@ -71,6 +74,7 @@ class TTextSaver {
   // What to tell the user, once, when writing has just started failing; empty otherwise.
   std::string TakeProblem() { return std::exchange(problem_, {}); }
   const std::string& Path() const { return path_; }
+  TextFormat Format() const { return format_; }
 
   static constexpr int kRetryAfter = 2000;  // ms between tries while the file cannot be written
   static constexpr int kPoll = 20;          // ms between looks at a save running on its own thread
