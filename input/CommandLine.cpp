@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Messages.h"
 #include "SettingRows.h"
 #include "SettingText.h"
 
@@ -30,15 +31,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       continue;
     }
     if (IsOption(arg) && eq == std::string::npos && arg.size() > 2)
-      return Failed(line, Shown(arg) + ": a value is needed, as " + Shown(arg) + "=VALUE (see --help)");
+      return Failed(line, Fill(Tr("%1: a value is needed, as %1=VALUE (see --help)"), {Shown(arg)}));
     if (!IsOption(arg) || arg.size() == 2 || eq == std::string::npos || eq == 2)
-      return Failed(line, "unknown argument \"" + Shown(arg) + "\"; options are --KEY=VALUE (see --help)");
+      return Failed(line, Fill(Tr("unknown argument \"%1\"; options are --KEY=VALUE (see --help)"), {Shown(arg)}));
     std::string key = arg.substr(2, eq - 2);
     std::string value = arg.substr(eq + 1);
     if (key != "config") {
       line.options.emplace_back(key, value);
     } else if (value.empty()) {
-      return Failed(line, "--config=: the file's name is missing");
+      return Failed(line, Tr("--config=: the file's name is missing"));
     } else {
       line.configFile = value;
     }

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Names, Text };
+// Factor: a decimal number from min to max, or one of the words in choices ("fit").
+enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Names, Text, Factor };
 
 struct SettingRow {
-  const char* section;  // [input], [keys], [scan], [text], [speech]
+  const char* section;  // [input], [keys], [scan], [text], [speech], [view]
   const char* key;      // in the file
   const char* option;   // on the command line, --option=VALUE
   SettingType type;
   const char* value;    // the default, as it would be written
-  int min, max;         // Milliseconds, Number
+  int min, max;         // Milliseconds, Number, Factor
   const char* choices;  // Choice: "off|one|two"; Names: the names a list may hold, "a|b|c";
-                        // Text: what --help calls the value (null: FILE)
+                        // Text: what --help calls the value (null: FILE); Factor: its words
   const char* help;     // what --help says of it
 };
 

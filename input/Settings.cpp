@@ -1,8 +1,10 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
+#include "Messages.h"
 #include "SettingText.h"
 
 namespace {
@@ -10,7 +12,6 @@ namespace {
 SettingProblem Problem(std::string english, std::string russian) { return {std::move(english), std::move(russian)}; }
 
 // A value is quoted in a message as the user wrote it, escaped and shortened.
-std::string Quoted(const std::string& text) { return "\"" + Shown(text) + "\""; }
 std::string QuotedRu(const std::string& text) { return "«" + Shown(text) + "»"; }
 
 }  // namespace
@@ -32,7 +33,7 @@ bool TSettings::Parse(const SettingRow& row, const std::string& written, Value& 
   value.text = text;
   if (std::size_t at = FindControl(text); at != std::string::npos) {
     std::string character = Escaped(text.substr(at, 1));
-    problem = Problem(Quoted(text) + " holds a control character (" + character + ")",
+    problem = Problem(Fill(Tr("\"%1\" holds a control character (%2)"), {Shown(text), character}),
                       QuotedRu(text) + " — в значении управляющий знак " + character);
     return false;
   }
@@ -44,6 +45,7 @@ bool TSettings::Parse(const SettingRow& row, const std::string& written, Value& 
     case SettingType::Choice: return ParseChoice(row, text, value, problem);
     case SettingType::Names: return ParseNames(row, text, value, problem);
     case SettingType::Text: return true;  // empty: none
+    case SettingType::Factor: return ParseFactor(row, text, value, problem);
   }
   return false;
 }
@@ -54,15 +56,15 @@ bool TSettings::ParseKeys(const std::string& text, Value& value, SettingProblem&
   for (const std::string& name : SplitList(text)) {
     int key = name.empty() ? 0 : resolve_(name);
     if (key == 0) {
-      problem = name.empty() ? Problem("a key name is missing in " + Quoted(text),
+      problem = name.empty() ? Problem(Fill(Tr("a key name is missing in \"%1\""), {Shown(text)}),
                                        "в списке " + QuotedRu(text) + " пропущено имя клавиши")
-                             : Problem("no key is called " + Quoted(name), "нет клавиши " + QuotedRu(name));
+                             : Problem(Fill(Tr("no key is called \"%1\""), {Shown(name)}), "нет клавиши " + QuotedRu(name));
       return false;
     }
     if (std::find(value.keys.begin(), value.keys.end(), key) == value.keys.end()) value.keys.push_back(key);
   }
   if (value.keys.empty()) {
-    problem = Problem("no key named (write none for no key)", "не названа ни одна клавиша (none — никакой)");
+    problem = Problem(Tr("no key named (write none for no key)"), "не названа ни одна клавиша (none — никакой)");
     return false;
   }
   return true;
@@ -74,10 +76,11 @@ bool TSettings::ParseNumber(const SettingRow& row, const std::string& text, Valu
     value.number = static_cast<int>(n);
     return true;
   }
-  std::string range = std::to_string(row.min) + " to " + std::to_string(row.max);
   std::string ru = "от " + std::to_string(row.min) + " до " + std::to_string(row.max);
   bool ms = row.type == SettingType::Milliseconds;
-  problem = Problem(Quoted(text) + " is not a whole number " + (ms ? "of milliseconds " : "") + "from " + range,
+  const char* english = ms ? N_("\"%1\" is not a whole number of milliseconds from %2 to %3")
+                           : N_("\"%1\" is not a whole number from %2 to %3");
+  problem = Problem(Fill(Tr(english), {Shown(text), std::to_string(row.min), std::to_string(row.max)}),
                     QuotedRu(text) + " — не целое число " + (ms ? "миллисекунд " : "") + ru);
   return false;
 }
@@ -85,7 +88,7 @@ bool TSettings::ParseNumber(const SettingRow& row, const std::string& text, Valu
 bool TSettings::ParseOnOff(const std::string& text, Value& value, SettingProblem& problem) {
   std::string t = Lower(text);
   if (t != "on" && t != "off") {
-    problem = Problem(Quoted(text) + " is neither on nor off", QuotedRu(text) + " — не on и не off");
+    problem = Problem(Fill(Tr("\"%1\" is neither on nor off"), {Shown(text)}), QuotedRu(text) + " — не on и не off");
     return false;
   }
   value.number = t == "on";
@@ -103,7 +106,32 @@ bool TSettings::ParseChoice(const SettingRow& row, const std::string& text, Valu
       value.text = t;
       return true;
     }
-  problem = Problem(Quoted(text) + " is not one of " + choices, QuotedRu(text) + " — не одно из " + choices);
+  problem = Problem(Fill(Tr("\"%1\" is not one of %2"), {Shown(text), choices}), QuotedRu(text) + " — не одно из " + choices);
+  return false;
+}
+
+bool TSettings::ParseFactor(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem) {
+  std::string t = Lower(text);
+  std::string words = row.choices ? row.choices : "";
+  std::stringstream in(words);
+  for (std::string word; std::getline(in, word, '|');)
+    if (t == word) {
+      value.text = t;
+      return true;
+    }
+  // Plain decimals only ("1.5", "2"): no sign, exponent, hex or infinity, all of which strtod takes.
+  bool plain = !t.empty() && t.find_first_not_of("0123456789.") == std::string::npos &&
+               std::count(t.begin(), t.end(), '.') <= 1 && t != ".";
+  double x = plain ? std::strtod(t.c_str(), nullptr) : 0;
+  if (plain && x >= row.min && x <= row.max) {
+    value.factor = x;
+    return true;
+  }
+  std::string ru = "от " + std::to_string(row.min) + " до " + std::to_string(row.max);
+  const char* english =
+      words.empty() ? N_("\"%1\" is not a number from %2 to %3") : N_("\"%1\" is not a number from %2 to %3 nor %4");
+  problem = Problem(Fill(Tr(english), {Shown(text), std::to_string(row.min), std::to_string(row.max), words}),
+                    QuotedRu(text) + " — не число " + ru + (words.empty() ? "" : " и не " + words));
   return false;
 }
 
@@ -115,15 +143,15 @@ bool TSettings::ParseNames(const SettingRow& row, const std::string& text, Value
   for (const std::string& written : SplitList(text)) {
     std::string name = Lower(written);
     if (name.empty()) {
-      problem = Problem("a name is missing in " + Quoted(text), "в списке " + QuotedRu(text) + " пропущено имя");
+      problem = Problem(Fill(Tr("a name is missing in \"%1\""), {Shown(text)}), "в списке " + QuotedRu(text) + " пропущено имя");
       return false;
     }
     if (among.find("|" + name + "|") == std::string::npos) {
-      problem = Problem(Quoted(written) + " is not one of " + choices, QuotedRu(written) + " — не одно из " + choices);
+      problem = Problem(Fill(Tr("\"%1\" is not one of %2"), {Shown(written), choices}), QuotedRu(written) + " — не одно из " + choices);
       return false;
     }
     if (std::find(value.names.begin(), value.names.end(), name) != value.names.end()) {
-      problem = Problem(Quoted(written) + " is named twice", QuotedRu(written) + " названо дважды");
+      problem = Problem(Fill(Tr("\"%1\" is named twice"), {Shown(written)}), QuotedRu(written) + " названо дважды");
       return false;
     }
     value.names.push_back(name);
@@ -151,7 +179,7 @@ bool TSettings::SetFromFile(const SettingRow& row, const std::string& written, c
 bool TSettings::SetOption(const std::string& option, const std::string& written, SettingProblem& problem) {
   const SettingRow* row = RowByOption(option);
   if (!row) {
-    problem = Problem("unknown option --" + Shown(option) + " (see --help)", "");
+    problem = Problem(Fill(Tr("unknown option --%1 (see --help)"), {Shown(option)}), "");
     return false;
   }
   Value value;
@@ -199,8 +227,8 @@ bool TSettings::Settle(SettingProblem& problem) {
     for (const std::string& n : SplitList(lost.text))
       if (resolve_(n) == clashKey) name = n;
     if (lost.from == Value::From::CommandLine) {
-      problem = Problem("--" + std::string(loser->option) + "=" + Shown(lost.text) + ": the key " + Shown(name) +
-                            " is also given to " + other->key + "; one key can do one thing",
+      problem = Problem("--" + std::string(loser->option) + "=" + Shown(lost.text) + ": " +
+                            Fill(Tr("the key %1 is also given to %2; one key can do one thing"), {Shown(name), other->key}),
                         "");
       return false;
     }
@@ -218,4 +246,5 @@ bool TSettings::On(const std::string& key) const { return Get(key).number != 0; 
 std::vector<int> TSettings::Keys(const std::string& key) const { return Get(key).keys; }
 std::vector<std::string> TSettings::Names(const std::string& key) const { return Get(key).names; }
 std::vector<int> TSettings::DefaultKeys(const std::string& key) const { return DefaultOf(*RowByKey(key)).keys; }
+double TSettings::Factor(const std::string& key) const { return Get(key).factor; }
 bool TSettings::IsDefault(const std::string& key) const { return Get(key).from == Value::From::Default; }

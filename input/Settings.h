@@ -46,6 +46,7 @@ class TSettings {
   std::vector<int> Keys(const std::string& key) const;
   std::vector<std::string> Names(const std::string& key) const;  // a Names list, in its order, lower case
   std::vector<int> DefaultKeys(const std::string& key) const;
+  double Factor(const std::string& key) const;  // a Factor's number; 0 when one of its words was given
   bool IsDefault(const std::string& key) const;
 
   // The file's lines that were not used, in UTF-8, one per line; empty when all were.
@@ -58,6 +59,7 @@ class TSettings {
     std::vector<int> keys;    // for Keys
     std::vector<std::string> names;  // for Names
     int number = 0;           // for Milliseconds, Number, OnOff
+    double factor = 0;        // for Factor, unless a word was given
     enum class From { Default, File, CommandLine } from = From::Default;
     int order = 0;            // when it was given: later values win a clash
     std::string where;        // "file, line N" for a file value
@@ -66,6 +68,7 @@ class TSettings {
   bool ParseKeys(const std::string& text, Value& value, SettingProblem& problem) const;
   static bool ParseNumber(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   static bool ParseOnOff(const std::string& text, Value& value, SettingProblem& problem);
+  static bool ParseFactor(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   static bool ParseChoice(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   static bool ParseNames(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   Value DefaultOf(const SettingRow& row) const;

@@ -1,6 +1,7 @@
 #include "Grid.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 // The frame's border and title take this much of its outer size; the first key's corner sits inside it.
@@ -31,6 +32,19 @@ const char* CommandCaption(KeyRole role) {
     if (key.role == role) return key.caption;
   return nullptr;
 }
+
+namespace {
+// A Russian letter of code page 1251 (Ё and ё stand apart from the rest) or a Latin one.
+bool IsLetterByte(unsigned char c) {
+  return c >= 0xC0 || c == 0xA8 || c == 0xB8 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+}  // namespace
+
+bool IsFiguresLayout(const std::string& keys) {
+  return std::none_of(keys.begin(), keys.end(), [](char c) { return IsLetterByte(static_cast<unsigned char>(c)); });
+}
+
+bool IsMark(char ch) { return ch != ' ' && !(ch >= '0' && ch <= '9') && !IsLetterByte(static_cast<unsigned char>(ch)); }
 
 bool ExtraKeyNamed(const std::string& name, KeyRole& role) {
   for (const CommandKey& key : kCommandKeys)

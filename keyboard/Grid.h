@@ -37,6 +37,12 @@ ExtraKeys ExtraKeysNamed(const std::vector<std::string>& names);
 // The layout that holds the capitals: a word chosen from the list is typed in capitals while it is shown.
 constexpr int kCapitalsLayout = 1;
 
+// The figures layout ("Цифры"): one whose key string holds no letter (code page 1251). With return to the
+// letters on, a mark typed there (a key that is neither a digit nor the blank) and then the blank show
+// again the layout that was shown before it.
+bool IsFiguresLayout(const std::string& keys);
+bool IsMark(char ch);
+
 // A command key's caption in UTF-8; null for a character or switch key.
 const char* CommandCaption(KeyRole role);
 

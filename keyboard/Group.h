@@ -32,7 +32,15 @@ class Group {
   int current = -1;              // the shown layout; -1 until one is shown
   int count = 0;
   AnsiString error;              // what was wrong with the layouts file; empty when nothing was
+  AnsiString title;              // the set's own name, for the window's title; empty: none
   std::function<void(KeyRole)> command;  // what an extra command key does: the window's to say
+  // Return to the letters: after a mark and then the blank typed on the figures layout (IsFiguresLayout),
+  // the layout shown before it comes back, as if its switch key had been pressed.
+  bool returnToLetters = false;
+
+  // A key of the shown layout typed `ch` (Character) or erased (Erase): return to the letters, when due.
+  void Typed(KeyRole role, char ch);
+
 
   void SwitchTo(int k);
   // The shown layout, null while none is (a layouts file without one); and that layout shown again, as
@@ -41,6 +49,10 @@ class Group {
   void ShowAgain() {
     if (current >= 0) SwitchTo(current);
   }
+ private:
+  std::vector<bool> figures_;  // by layout: IsFiguresLayout
+  int cameFrom_ = 0;           // the layout shown before the current one
+  bool markTyped_ = false;     // the last key typed on the figures layout was a mark
 };
 
 // The main window's keyboard, while it has one.

@@ -38,11 +38,38 @@ class TLayoutReader {
     }
     for (int i = 0; i < count; ++i) {
       LayoutEntry entry;
-      if (!ReadLayout(i, entry)) break;
+      if (!ReadLayout(i, entry)) return file_;
       file_.names.push_back(names[i]);
       file_.layouts.push_back(entry);
     }
+    ReadTitle();
     return file_;
+  }
+
+  // The first line after the last key string that is not blank, when it is "title = NAME". Anything
+  // else there was never read and still is not: it is no fault of the file. A file of blank lines is not
+  // read to its end for it.
+  void ReadTitle() {
+    constexpr int kBlankLinesBefore = 100;
+    char buf[kLayoutLineSize];
+    std::size_t length = 0;
+    bool truncated = false;
+    for (int i = 0; i <= kBlankLinesBefore && reader_.ReadLine(buf, sizeof buf, length, truncated); ++i) {
+      AnsiString line = Trimmed(AnsiString(buf, strnlen(buf, length)));
+      if (line.empty()) continue;
+      const std::size_t key = std::strlen(kTitleKey);
+      if (line.compare(0, key, kTitleKey) != 0) return;
+      AnsiString rest = Trimmed(line.substr(key));
+      if (!rest.empty() && rest[0] == '=') file_.title = Trimmed(rest.substr(1));
+      return;
+    }
+  }
+
+  static AnsiString Trimmed(const AnsiString& text) {
+    const char* blanks = " \t\r";
+    std::size_t first = text.find_first_not_of(blanks);
+    if (first == AnsiString::npos) return AnsiString();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
   }
 
   bool ReadNumber(int& value, const AnsiString& what) {

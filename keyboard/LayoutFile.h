@@ -28,7 +28,12 @@ struct LayoutFile {
   AnsiString error;                 // empty when the file was read whole and held nothing unreadable;
                                     // after ReadLayoutFile it names every cut line of a kept layout too
   int unmappedLine = 0;             // a UTF-8 file: the first line with a character read as '?'; 0: none
+  AnsiString title;                 // the set's own name for the window's title; empty: none
 };
+
+// A set names itself in a line after the last key string, the first that is not blank: "title = NAME".
+// A reader that stops at the last key string, as the format always allowed, never sees it.
+constexpr const char* kTitleKey = "title";
 
 constexpr int kLayoutLineSize = 100;  // a name or key line holds at most 99 bytes
 constexpr int kMaxKeys = 10000;       // all layouts together; more only freezes the window

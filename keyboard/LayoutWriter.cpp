@@ -22,6 +22,7 @@ std::string LayoutFileText(const LayoutFile& file) {
     assert(layout.cols >= 1);
     text += std::to_string(layout.cols) + "\n" + Line(layout.keys);
   }
+  if (!file.title.empty()) text += Line(std::string(kTitleKey) + " = " + file.title);
   return text;
 }
 

@@ -161,6 +161,7 @@ void Mat::EPrint(TObject* Sender) {
   s += static_cast<MButton*>(Sender)->ch;
   memo->SetSelText(s);
   SelectCurrentWord(memo, words);
+  group->Typed(KeyRole::Character, static_cast<MButton*>(Sender)->ch);
 }
 
 void Mat::EBackSpace(TObject* Sender) {
@@ -168,6 +169,7 @@ void Mat::EBackSpace(TObject* Sender) {
   if (!s.empty()) s.pop_back();
   memo->SetSelText(s);
   SelectCurrentWord(memo, words);
+  group->Typed(KeyRole::Erase, '\0');
 }
 
 void Mat::EEraseWord(TObject* Sender) { EraseWordBefore(memo, words); }

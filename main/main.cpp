@@ -12,11 +12,13 @@
 #include "InputSettings.h"
 #include "KeyNames.h"
 #include "LoadSettings.h"
+#include "Messages.h"
 #include "My.h"
 #include "QtPlatform.h"
 #include "SpeechDispatcher.h"
 #include "SpeechSettings.h"
 #include "TextSaver.h"
+#include "Zoom.h"
 
 // The exit status when the text could not be written to its --save file at the end.
 constexpr int kTextNotKept = 3;
@@ -32,11 +34,19 @@ bool AsksForVoices(int argc, char** argv) {
   return false;
 }
 
+// The zoom the settings ask for; `fit` learns the screen's room from Qt, which has just started.
+double ZoomOf(const TSettings& settings, const TQtPlatform& platform) {
+  if (settings.Text("zoom") != "fit") return settings.Factor("zoom");
+  int width = 0, height = 0;
+  platform.Room(width, height);
+  return FitZoom(width, height, Screen->UnzoomedPixelsPerInch());
+}
+
 int ListVoices() {
   std::vector<std::string> voices;
   std::string problem;
   if (!ListSpeechVoices(voices, problem)) {
-    std::fprintf(stderr, "fivekeys: no voices: %s\n", problem.c_str());
+    std::fprintf(stderr, "fivekeys: %s\n", Fill(Tr("no voices: %1"), {problem}).c_str());
     return 1;
   }
   for (const std::string& voice : voices) std::puts(voice.c_str());
@@ -44,7 +54,15 @@ int ListVoices() {
 }
 }  // namespace
 
+// The messages' catalogue: beside the program when it runs from its build tree, else the installed one.
+std::string MessagesFolder() {
+  std::error_code ec;
+  std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "locale";
+  return !ec && std::filesystem::is_directory(beside, ec) ? beside.string() : FIVEKEYS_LOCALE_DIR;
+}
+
 int main(int argc, char** argv) {
+  OpenMessages(MessagesFolder());
   if (AsksForVoices(argc, argv)) return ListVoices();
   TSettings settings(KeyByName);
   std::string problem;
@@ -75,13 +93,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   TQtPlatform platform(argc, argv, settings.On("gamepad"));
+  Screen->SetZoom(ZoomOf(settings, platform));
   if (!save.empty() || print || clipboard) platform.EndLoopOnSignals();
   try {
     Application->Initialize();
     Application->CreateForm(Form1);
     Form1->SettingsProblems = settings.Problems();
-    Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
+    Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue"), settings.Text("save") == "auto"};
     Form1->Scan = ScanSettingsOf(settings);
+    Form1->ReturnToLetters = settings.On("return-to-letters");
     Form1->Echo = EchoOf(settings);
     Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));

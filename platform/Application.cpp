@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "Exception.h"
 #include "Forms.h"
 #include "MessageFit.h"
@@ -10,7 +12,12 @@ TApplication application;
 TScreen* Screen = &screen;
 TApplication* Application = &application;
 
-int TScreen::PixelsPerInch() const { return pixelsPerInch_ > 0 ? pixelsPerInch_ : Backend().PixelsPerInch(); }
+int TScreen::UnzoomedPixelsPerInch() const { return pixelsPerInch_ > 0 ? pixelsPerInch_ : Backend().PixelsPerInch(); }
+
+int TScreen::PixelsPerInch() const {
+  int ppi = UnzoomedPixelsPerInch();
+  return zoom_ == 1 ? ppi : static_cast<int>(std::lround(ppi * zoom_));
+}
 
 void TApplication::Run() {
   if (TForm* form = MainForm()) {

@@ -91,13 +91,20 @@ class TForm : public TWinControl, public TKeyTarget {
   int designPixelsPerInch_ = 96;
 };
 
+// The screen as the program lays out on it. A zoom enlarges everything sized from its resolution (every
+// form's Scale, the focus mark) at once: the program lays out as on a screen of that many more dots per
+// inch. Set it before the first form is built.
 class TScreen {
  public:
-  int PixelsPerInch() const;
+  int PixelsPerInch() const;  // the zoomed resolution
   void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }  // 0: ask the backend
+  int UnzoomedPixelsPerInch() const;
+  double Zoom() const { return zoom_; }
+  void SetZoom(double zoom) { zoom_ = zoom; }
 
  private:
   int pixelsPerInch_ = 0;
+  double zoom_ = 1;
 };
 extern TScreen* Screen;
 

@@ -1,6 +1,7 @@
 #include "RegularFile.h"
 
 #include "Ansi.h"
+#include "Messages.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ std::string RefusalTextEnglish(TFileRefusal refusal, std::uint64_t limit) {
   switch (refusal) {
     case TFileRefusal::None: return "";
     case TFileRefusal::Missing:
-    case TFileRefusal::Unreadable: return "the file cannot be read";
-    case TFileRefusal::Folder: return "not a regular file but a folder";
-    case TFileRefusal::Pipe: return "not a regular file but a named pipe";
-    case TFileRefusal::Device: return "not a regular file but a device";
-    case TFileRefusal::Socket: return "not a regular file but a socket";
-    case TFileRefusal::TooLarge: return "the file is larger than " + SizeText(limit, " MB", " GB");
+    case TFileRefusal::Unreadable: return Tr("the file cannot be read");
+    case TFileRefusal::Folder: return Tr("not a regular file but a folder");
+    case TFileRefusal::Pipe: return Tr("not a regular file but a named pipe");
+    case TFileRefusal::Device: return Tr("not a regular file but a device");
+    case TFileRefusal::Socket: return Tr("not a regular file but a socket");
+    case TFileRefusal::TooLarge: return Fill(Tr("the file is larger than %1"), {SizeText(limit, " MB", " GB")});
   }
   return "";
 }

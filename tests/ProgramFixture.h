@@ -39,6 +39,7 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override {
     Stop();
     Screen->SetPixelsPerInch(0);
+    Screen->SetZoom(1);
   }
 
   // Ends the window of the last Start, so a test can start another.

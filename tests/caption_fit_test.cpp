@@ -293,12 +293,30 @@ TEST_F(ProgramTest, AFocusedEmptyWordListShowsTheFocus) {
 
 namespace {
 
-class FocusMarkTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
+// A screen's resolution and the zoom the window is drawn at: a zoom enlarges the window as a finer screen
+// does, and the text's and the list's letters more, so the marks must keep up with both.
+struct MarkScale {
+  int dpi;
+  double zoom;
+};
+void PrintTo(const MarkScale& s, std::ostream* out) { *out << s.dpi << " dpi at zoom " << s.zoom; }
+
+class FocusMarkTest : public ProgramTest, public ::testing::WithParamInterface<MarkScale> {
+ protected:
+  // Sets the screen up; the resolution the window is laid out at.
+  int SetScreen() {
+    Screen->SetPixelsPerInch(GetParam().dpi);
+    Screen->SetZoom(GetParam().zoom);
+    return Screen->PixelsPerInch();
+  }
+  std::string At() const {
+    return std::to_string(GetParam().dpi) + "dpi" + (GetParam().zoom == 1 ? "" : "-zoom" + std::to_string(GetParam().zoom).substr(0, 3));
+  }
+};
 
 // The word list (its current word) and the editor, each grabbed before and after the focus comes to it.
 TEST_P(FocusMarkTest, TheListAndTheEditorShowTheFocus) {
-  const int dpi = GetParam();
-  Screen->SetPixelsPerInch(dpi);
+  const int dpi = SetScreen();
   Files files;
   files.dictionary = "мама\nмыла\nмолоко\n";
   files.text = "Мама мыла раму. ";
@@ -312,7 +330,7 @@ TEST_P(FocusMarkTest, TheListAndTheEditorShowTheFocus) {
   auto* editor = WidgetOf<TTextEdit>(Form1->TEXT);
   ASSERT_NE(list, nullptr);
   ASSERT_NE(editor, nullptr);
-  std::string at = std::to_string(dpi) + "dpi";
+  std::string at = At();
 
   QImage listBefore = Grab(list);
   Click("СЛОВА");
@@ -337,13 +355,14 @@ TEST_P(FocusMarkTest, TheListAndTheEditorShowTheFocus) {
   std::printf("%d dpi: list mark %.2f, editor mark %.2f of the outline\n", dpi, listShare, editorShare);
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, FocusMarkTest, ::testing::Values(96, 120, 192));
+INSTANTIATE_TEST_SUITE_P(Resolutions, FocusMarkTest,
+                         ::testing::Values(MarkScale{96, 1}, MarkScale{120, 1}, MarkScale{192, 1}, MarkScale{96, 1.9},
+                                           MarkScale{120, 2.5}));
 
 // Scanning's marks: the scanned row, one band around its keys, and then the scanned key, each grabbed
 // over the row's place with and without its mark (the mark then elsewhere, in another row).
 TEST_P(FocusMarkTest, TheScannedRowAndKeyShowTheirMark) {
-  const int dpi = GetParam();
-  Screen->SetPixelsPerInch(dpi);
+  const int dpi = SetScreen();
   scan.mode = TScanSettings::Mode::Two;
   scan.next = {Qt::Key_Space};
   scan.select = {Qt::Key_Return};
@@ -368,7 +387,7 @@ TEST_P(FocusMarkTest, TheScannedRowAndKeyShowTheirMark) {
   press(Qt::Key_Return);
   press(Qt::Key_Space);  // its second key
   QImage keyMarked = Grab(frame);
-  std::string at = std::to_string(dpi) + "dpi";
+  std::string at = At();
   Keep(rowMarked, "scan-row-" + at);
   Keep(keyMarked, "scan-key-" + at);
   double rowShare = MarkShare(rowMarked.copy(row), unmarked.copy(row), row.size(), dpi);

@@ -407,7 +407,7 @@ class CostReplayTest : public ProgramTest {
 
   // The tool's cheapest presses for `text` (UTF-8), as key codes (kScanNext, kScanSelect when scanning).
   std::vector<WORD> CheapestPresses(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
-                                    const PressPrice& price, long long& cost) {
+                                    const PressPrice& price, long long& cost, bool returnToLetters = false) {
     BuildAlphabet();
     TempDir tool;
     std::string error;
@@ -416,7 +416,7 @@ class CostReplayTest : public ProgramTest {
     ClearDictionary();
     LoadDictionary(tool.Write("dictionary.txt", Ansi(dictionary)).c_str());
     WordListIndex list;
-    TypingCost typing(k, &list, price);
+    TypingCost typing(k, &list, price, returnToLetters);
     CostRun run = typing.Run(Ansi(text), true);
     cost = run.presses;
     EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
@@ -426,13 +426,18 @@ class CostReplayTest : public ProgramTest {
   }
 
   // `typed` is the text less the characters no key types, which the tool counts and skips.
-  void ExpectReplayTypes(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
-                         const std::string& typed) {
+  // With `returnToLetters` the program has the setting on and the tool counts it. The presses it found,
+  // one scan price and the other; the cost each time.
+  std::vector<long long> ExpectReplayTypes(const std::string& layoutFile, const std::string& dictionary,
+                                           const std::string& text, const std::string& typed,
+                                           bool returnToLetters = false) {
+    std::vector<long long> costs;
     for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}}) {
       SCOPED_TRACE(price.Scans() ? "two switches" : "five keys");
       long long cost = 0;
-      std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, price, cost);
+      std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, price, cost, returnToLetters);
       EXPECT_EQ(static_cast<long long>(presses.size()), cost);
+      costs.push_back(cost);
       Files files;
       files.setInf = layoutFile;
       files.rawSetInf = true;
@@ -443,7 +448,7 @@ class CostReplayTest : public ProgramTest {
         scan.next = {kNextSwitch};
         scan.select = {kSelectSwitch};
       }
-      Start(files);
+      Start(files, [&] { Form1->ReturnToLetters = returnToLetters; });
       TInputDoor& door = Application->Door();
       TClock now = 100000;
       door.Tick(now);  // the scanner marks the top row at the door's first tick
@@ -460,6 +465,7 @@ class CostReplayTest : public ProgramTest {
       EXPECT_TRUE(ShownErrors().empty());
       Stop();
     }
+    return costs;
   }
 };
 
@@ -467,6 +473,19 @@ TEST_F(CostReplayTest, CheapestPressesTypeTheTextOnTheShippedLayout) {
   ExpectReplayTypes(TwoLayouts(kExampleKeys), "мама\nмыла\nМосква\nпривет\nприветствие\nраму\nкто-то\n",
                     "Мама мыла раму. В Москве кто-то сказал ПРИВЕТ, а потом приветствие - и тишина.",
                     "Мама мыла раму В Москве кто-то сказал ПРИВЕТ а потом приветствие - и тишина");
+}
+
+// Return to the letters, counted by the tool and done by the program: the presses still type the text,
+// and the marks' trips back to the letters are gone.
+TEST_F(CostReplayTest, CheapestPressesTypeTheTextWithReturnToLetters) {
+  const std::string layouts = Ansi(std::string("3\nСтрочные\nПрописные\nЦифры\n11\n") + kExampleKeys +
+                                   "\n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n6\n1,.?! \n");
+  const std::string dictionary = "мама\nмыла\nраму\nпривет\n";
+  const std::string text = "мама, мыла раму. привет, мама! мыла? раму, привет. ";
+  std::vector<long long> on = ExpectReplayTypes(layouts, dictionary, text, text, true);
+  std::vector<long long> off = ExpectReplayTypes(layouts, dictionary, text, text, false);
+  ASSERT_EQ(on.size(), off.size());
+  for (std::size_t i = 0; i < on.size(); ++i) EXPECT_LT(on[i], off[i]) << (i ? "two switches" : "five keys");
 }
 
 TEST_F(CostReplayTest, CheapestPressesTypeTheTextOnARepeatingLayout) {

@@ -188,6 +188,8 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
       {{"--left=\x1b[31mA"}, SettingsOutcome::Error, "holds a control character (\\x1b)", "ESC in a value"},
       {{"--save=a\x01" "b"}, SettingsOutcome::Error, "(\\x01)", "even a file's name: a setting has no control character"},
       {{"--bounce=1\t2"}, SettingsOutcome::Error, "\"1\\x092\" is not", "a tab is white space, but shown escaped"},
+      {{"--zoom=4.5"}, SettingsOutcome::Error, "\"4.5\" is not a number from 1 to 4 nor fit", "a zoom past its range"},
+      {{"--zoom=1e0"}, SettingsOutcome::Error, "is not a number", "a zoom is a plain decimal, no exponent"},
       {{"--speed\x1b=1"}, SettingsOutcome::Error, "--speed\\x1b", "in an option's name"},
       {{"x\x1by"}, SettingsOutcome::Error, "\"x\\x1by\"", "in an argument"},
   };
@@ -213,6 +215,35 @@ TEST(SettingsTest, TheCommandLineWinsAndRefusesWhatItCannotUse) {
   EXPECT_EQ(settings.Text("left"), "Left, PadLeft") << "the file's left = A gave way to --right=A";
   ASSERT_EQ(settings.Problems().size(), 1u);
   EXPECT_NE(settings.Problems()[0].find("строка 4"), std::string::npos) << settings.Problems()[0];
+}
+
+// A factor is a plain decimal in its range or one of its words; the number and the word are read back.
+TEST(SettingsTest, AZoomIsAFactorOrFit) {
+  struct Case {
+    const char* written;
+    bool taken;
+    double factor;       // 0: a word
+    const char* text;
+    const char* why;
+  } const cases[] = {
+      {"1", true, 1, "1", "the lower end"},
+      {"2.5", true, 2.5, "2.5", "a decimal"},
+      {"4", true, 4, "4", "the upper end"},
+      {"FIT", true, 0, "fit", "a word, case-insensitive"},
+      {"0.9", false, 1, "1", "under the range: the default stays"},
+      {"-2", false, 1, "1", "no sign"},
+      {"2,5", false, 1, "1", "no comma"},
+      {"inf", false, 1, "1", "no infinity"},
+      {"1..2", false, 1, "1", "one point at most"},
+  };
+  for (const Case& c : cases) {
+    TSettings settings(KeyByName);
+    SettingProblem problem;
+    EXPECT_EQ(settings.SetOption("zoom", c.written, problem), c.taken) << c.why;
+    EXPECT_EQ(settings.Factor("zoom"), c.factor) << c.why;
+    EXPECT_EQ(settings.Text("zoom"), c.text) << c.why;
+    if (!c.taken) EXPECT_NE(problem.russian.find("не число от 1 до 4 и не fit"), std::string::npos) << problem.russian;
+  }
 }
 
 // The usual settings file may be missing; when something else stands in its place, the program starts

@@ -165,6 +165,39 @@ TEST_F(KeyboardTest, SwitchKeysKeepEachLayoutsCursor) {
 
 // ---- Cursor moves ----
 
+// Return to the letters: a mark and then the blank on the figures layout bring back the layout it was
+// reached from; a digit, an erase or the setting off leave the figures shown.
+TEST_F(KeyboardTest, AMarkAndTheSpaceReturnToTheLetters) {
+  struct Case {
+    bool on;
+    std::vector<std::string> clicks;
+    std::string text;
+    int shown;
+    const char* why;
+  } const cases[] = {
+      {true, {"Цифры", ",", "Пробел"}, ", ", 0, "a comma and the space: back to the small letters"},
+      {true, {"Прописные", "Цифры", "?", "Пробел"}, "? ", 1, "back to the capitals, where it was reached from"},
+      {true, {"Цифры", ",", ".", "Пробел"}, ",. ", 0, "marks in a row, then the space"},
+      {true, {"Цифры", "1", "Пробел"}, "1 ", 2, "a digit: the figures stay"},
+      {true, {"Цифры", ",", "<-", "Пробел"}, " ", 2, "the mark erased: the figures stay"},
+      {true, {"Цифры", "Пробел", ",", "1"}, " ,1", 2, "a mark not followed by the space"},
+      {true, {",", "Пробел"}, ", ", 0, "a mark on a layout with letters: nothing to return from"},
+      {false, {"Цифры", ",", "Пробел"}, ", ", 2, "off: as always"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Start(Files{.setInf = std::string("3\nСтрочные\nПрописные\nЦифры\n6\nаб, \n6\nАБ \n6\n1,.? \n")},
+          [&] {});
+    KeyboardGroup->returnToLetters = c.on;
+    for (const std::string& key : c.clicks) Click(key);
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(KeyboardGroup->current, c.shown);
+    Stop();
+  }
+  for (auto [keys, figures] : {std::pair{"1,.? ", true}, {"аб, ", false}, {"Ёё", false}, {"abc", false}, {"", true}})
+    EXPECT_EQ(IsFiguresLayout(Ansi(keys)), figures) << keys;
+}
+
 TEST_F(KeyboardTest, ArrowsMoveTheCursorAndTheFocusByTheGridsRule) {
   Start();
   Mat* m = Shown();

@@ -19,6 +19,7 @@ struct ReadResult {
   std::vector<int> cols;
   std::vector<std::string> keys;
   std::string error;
+  std::string title;
 };
 
 ReadResult Read(const std::string& bytes, int width = 649, int height = 313) {
@@ -31,6 +32,7 @@ ReadResult Read(const std::string& bytes, int width = 649, int height = 313) {
     r.keys.push_back(Utf8(l.keys));
   }
   r.error = Utf8(file.error);
+  r.title = Utf8(file.title);
   return r;
 }
 
@@ -61,6 +63,28 @@ TEST(LayoutFile, ItemsAndSeparators) {
     EXPECT_EQ(r.names, c.names) << c.why;
     EXPECT_EQ(r.keys, c.keys) << c.why;
     EXPECT_EQ(r.error, "") << c.why;
+  }
+}
+
+// A set's title stands after its last key string, where a reader of the layouts alone never looks.
+TEST(LayoutFile, ASetNamesItselfAfterItsLastKeyString) {
+  struct Case {
+    std::string utf8;
+    std::string title;
+    const char* why;
+  } const cases[] = {
+      {"1\nА\n3\nабв\ntitle = быстрый набор\n", "быстрый набор", "the plain form"},
+      {"1\nА\n3\nабв\n\n  title=одной кнопкой  \r\n", "одной кнопкой", "blank lines before, no blanks round ="},
+      {"1\nА\n3\nабв\ntitle = x", "x", "no line end at the file's end"},
+      {"1\nА\n3\nабв\nгде ещё\ntitle = x\n", "", "only the first line that is not blank counts"},
+      {"1\nА\n3\nабв\ntitle x\n", "", "no = : no title"},
+      {"1\nА\n3\nабв\n", "", "none"},
+      {"2\nА\nБ\n3\nабв\ntitle = x\n", "", "a file cut short has none: the line is layout 2's count"},
+  };
+  for (const Case& c : cases) {
+    ReadResult r = Read(Ansi(c.utf8));
+    EXPECT_EQ(r.title, c.title) << c.why;
+    EXPECT_EQ(r.keys.empty() ? "" : r.keys[0], "абв") << c.why << ": the layouts read as always";
   }
 }
 
@@ -145,6 +169,7 @@ TEST(LayoutFile, KeyboardsTooBigForTheFrameOrTheKeyLimitAreCut) {
 // end, an empty one, the longest line the reader keeps whole; and the capitals in their layout.
 TEST(LayoutFile, TheWriterWritesWhatTheReaderReads) {
   LayoutFile given = CaseLayouts(Ansi(" абв -"), Ansi(" АБВ -"), 3);
+  given.title = Ansi("быстрый набор");
   given.names.push_back("");
   given.layouts.push_back(LayoutEntry{1, AnsiString(kLayoutLineSize - 1, 'x')});
   given.names.push_back(Ansi("  с пробелами  "));
@@ -153,6 +178,7 @@ TEST(LayoutFile, TheWriterWritesWhatTheReaderReads) {
   LayoutFile read = ReadLayoutFile(dir.Write("set.inf", LayoutFileText(given)), 100000, 100000);
   EXPECT_EQ(Utf8(read.error), "");
   EXPECT_EQ(read.names, given.names);
+  EXPECT_EQ(read.title, given.title);
   ASSERT_EQ(read.layouts.size(), given.layouts.size());
   for (std::size_t i = 0; i < given.layouts.size(); ++i) {
     EXPECT_EQ(read.layouts[i].cols, given.layouts[i].cols) << i;

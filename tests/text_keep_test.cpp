@@ -503,6 +503,48 @@ TEST_F(KeptWindowTest, AContinuedTextGetsNoLineEndNobodyTyped) {
   }
 }
 
+// The program's own kept text (save = auto) is nobody's data file: it starts empty, not as text.txt's
+// demo, and is UTF-8 from the start on, a code page 1251 one of an earlier version rewritten at once.
+TEST_F(KeptWindowTest, TheOwnKeptTextStartsEmptyAndIsWrittenInUtf8) {
+  struct Case {
+    const char* why;
+    std::optional<std::string> kept;  // the file's bytes before the start; nullopt: none yet
+    bool continueText;
+    std::string shown;                // the editor's text at the start, UTF-8
+    std::string atStart;              // the file's bytes when the program ends with nothing typed
+    std::string saved;                // and after "м" is typed
+  } const cases[] = {
+      {"a first start: empty, not the demo", std::nullopt, true, "", "", "м"},
+      {"not continued: empty too", Ansi("y\r\n"), false, "", Ansi("y\r\n"), "м"},
+      {"an earlier version's code page 1251 text is UTF-8 at once", Ansi("Мир\r\n"), true, "Мир\r\n",
+       "Мир\r\n", "Мир\r\nм"},
+      {"a UTF-8 text goes on as it is", std::string("Мир"), true, "Мир", "Мир", "Мирм"},
+      {"one with its mark keeps it", std::string("\xEF\xBB\xBFМир\n"), true, "Мир\r\n", "\xEF\xBB\xBFМир\n",
+       "\xEF\xBB\xBFМир\nм"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir keep;
+    std::string path = (keep.Path() / "text.txt").string();
+    if (c.kept) keep.Write("text.txt", *c.kept);
+    Start(Files{.text = std::string("Демо\n")}, [&] { Form1->Keep = {path, 500, c.continueText, true}; });
+    EXPECT_EQ(Text(), c.shown);
+    Form1->FinishText();
+    EXPECT_EQ(Read(path), c.atStart);
+    Click("м");
+    Form1->FinishText();
+    EXPECT_EQ(Read(path), c.saved);
+    Stop();
+  }
+  // A file named by --save keeps what it was: code page 1251 stays code page 1251.
+  TempDir keep;
+  std::string path = keep.Write("kept.txt", Ansi("Мир\r\n"));
+  Start(Files{.text = std::string("Демо\n")}, [&] { Form1->Keep = {path, 500, true}; });
+  Click("м");
+  Form1->FinishText();
+  EXPECT_EQ(Read(path), Ansi("Мир\r\nм"));
+}
+
 // Another program keeps its text in the file: this one says so once and keeps its own text beside it.
 TEST_F(KeptWindowTest, ASecondProgramOnOneFileKeepsItsTextApart) {
   TempDir keep;

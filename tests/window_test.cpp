@@ -2,15 +2,41 @@
 // editor's and word list's handlers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "Alphabet.h"
 #include "CurrentWord.h"
 #include "ProgramFixture.h"
+#include "Zoom.h"
 
 namespace {
 
 using S = std::vector<std::string>;
 
 class WindowTest : public ProgramTest {};
+
+// The window's title names the shipped set it was started with, from the set's own layouts file.
+TEST_F(WindowTest, TheTitleNamesASetThatNamesItself) {
+  struct Case {
+    const char* set;
+    const char* title;
+  } const cases[] = {
+      {"/data/set.inf", "Набор текста пятью клавишами"},
+      {"/data/fast/set.inf", "Набор текста пятью клавишами — быстрый набор"},
+      {"/data/scan/set.inf", "Набор текста пятью клавишами — одной кнопкой"},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(FIVEKEYS_SOURCE_DIR) + c.set, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << c.set;
+    Start(Files{.setInf = bytes, .rawSetInf = true});
+    EXPECT_EQ(Utf8(Form1->Caption()), c.title) << c.set;
+    EXPECT_EQ(KeyboardGroup->error, "") << c.set;
+    EXPECT_EQ(KeyboardGroup->count, 3) << c.set;
+    Stop();
+  }
+}
 
 TEST_F(WindowTest, ControlsStandWhereTheDescriptionPutsThem) {
   Start();
@@ -298,6 +324,40 @@ TEST_F(WindowTest, AMissingLayoutsFileIsReported) {
   ASSERT_EQ(ShownErrors().size(), 1u);
   EXPECT_NE(ShownErrors()[0].find("set.inf: файла нет"), std::string::npos) << ShownErrors()[0];
   EXPECT_EQ(KeyboardGroup->count, 0);
+}
+
+// Fit: the largest zoom whose window the room holds, every side as laid out, from 1 to the most.
+TEST(ZoomTest, FitIsTheLargestZoomTheRoomHolds) {
+  struct Case {
+    int width, height, ppi;
+    double want;
+    const char* why;
+  } const cases[] = {
+      {678, 448, 96, 1, "the window at 96 dpi exactly: no larger"},
+      {600, 400, 96, 1, "a room smaller than the window: as today, never smaller"},
+      {1272, 985, 96, 1.875, "a 1280x1024 screen: its width sets the zoom"},
+      {1912, 1045, 96, 224.0 / 96, "a 1920x1080 screen: its height does"},
+      {1272, 985, 120, 180.0 / 120, "a finer screen needs less zoom for the same room"},
+      {8000, 8000, 96, kMaxZoom, "a vast room: the most there is"},
+  };
+  for (const Case& c : cases) {
+    double zoom = FitZoom(c.width, c.height, c.ppi);
+    EXPECT_DOUBLE_EQ(zoom, c.want) << c.why;
+    TForm form;
+    form.SetPixelsPerInch(120);
+    Screen->SetPixelsPerInch(c.ppi);
+    Screen->SetZoom(zoom);
+    if (zoom > 1) {
+      EXPECT_LE(form.Scale(848), c.width) << c.why;
+      EXPECT_LE(form.Scale(560), c.height) << c.why;
+      Screen->SetZoom(zoom + 1.0 / c.ppi);
+      if (zoom < kMaxZoom) EXPECT_TRUE(form.Scale(848) > c.width || form.Scale(560) > c.height) << c.why << ": one dot more";
+    }
+  }
+  Screen->SetZoom(1);
+  Screen->SetPixelsPerInch(0);
+  EXPECT_EQ(LetterZoom(1), 1) << "no zoom, today's letters";
+  EXPECT_GE(LetterZoom(FitZoom(1272, 985, 96)), 3) << "a screen's width away, three times as tall";
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ const char* const CostUsage =
     "  --keys         print the cheapest presses instead of the figures, one line per word\n"
     "  --svg FILE     write a heat map of the presses per key\n"
     "  --top N        how many moves and words to list (10)\n"
+    "  --return-to-letters  count as the program does with that setting: a mark and the space on the\n"
+    "                 figures layout show the layout it was reached from again\n"
     "  --extra-keys=LIST  the program's extra command keys on every layout (speak, new, erase-word),\n"
     "                 which take room as they do in the window\n"
     "  --scan=one|two count scan steps instead (each next and each select, from the top row after every\n"
@@ -54,6 +56,7 @@ const char* const CostUsage =
 namespace {
 struct Options {
   bool fold = false, cp1251 = false, json = false, keys = false, optimize = false, choose = false;
+  bool returnToLetters = false;
   std::string svg, out, words, startWords, with;
   int every = 5, seconds = -1;
   ChoiceSettings choice;
@@ -119,6 +122,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--cp1251") o.cp1251 = true;
     else if (a == "--json") o.json = true;
     else if (a == "--keys") o.keys = true;
+    else if (a == "--return-to-letters") o.returnToLetters = true;
     else if (a == "--optimize") o.optimize = true;
     else if (a == "--choose") o.choose = true;
     else if (a == "--words") o.words = StringArg(args, i);
@@ -239,7 +243,7 @@ int Measure(const Options& o, std::ostream& out, std::ostream& err) {
 
   const PressPrice& price = o.search.price;
   WordListIndex list;
-  TypingCost withList(keyboard, &list, price);
+  TypingCost withList(keyboard, &list, price, o.returnToLetters);
   CostRun run = withList.Run(text, true);
   if (run.characters == 0) throw CostError(o.files[2] + ": no key of " + o.files[0] + " types any of it", 1);
   if (o.keys) {
@@ -251,7 +255,7 @@ int Measure(const Options& o, std::ostream& out, std::ostream& err) {
                 });
     return 0;
   }
-  CostRun letters = TypingCost(keyboard, nullptr, price).Run(text, false);
+  CostRun letters = TypingCost(keyboard, nullptr, price, o.returnToLetters).Run(text, false);
   CostReport report = MakeReport(keyboard, withList.Start(), letters, run, static_cast<std::size_t>(o.top), price);
   report.layoutPath = o.files[0];
   for (std::size_t i = 2; i < o.files.size(); ++i) report.textPath += (i > 2 ? " " : "") + o.files[i];

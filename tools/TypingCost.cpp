@@ -6,6 +6,7 @@
 
 #include "Alphabet.h"
 #include "Completion.h"
+#include "Grid.h"
 #include "Letters.h"
 #include "Strings.h"
 #include "Trie.h"
@@ -101,11 +102,30 @@ std::vector<AnsiString> SplitUnits(const AnsiString& text) {
 
 // ---- The search ----
 
-TypingCost::TypingCost(const KeyboardGraph& keyboard, WordListIndex* list, PressPrice price)
-    : keyboard_(keyboard), list_(list), price_(price), typable_(256, false) {
-  for (const LayoutGraph& layout : keyboard.layouts)
+TypingCost::TypingCost(const KeyboardGraph& keyboard, WordListIndex* list, PressPrice price, bool returnToLetters)
+    : keyboard_(keyboard), list_(list), price_(price), typable_(256, false), returnToLetters_(returnToLetters) {
+  for (const LayoutGraph& layout : keyboard.layouts) {
+    std::string bytes;
     for (int b = 0; b < 256; ++b)
-      if (!layout.charKeys[b].empty()) typable_[b] = true;
+      if (!layout.charKeys[b].empty()) {
+        typable_[b] = true;
+        bytes += static_cast<char>(b);
+      }
+    figures_.push_back(IsFiguresLayout(bytes));
+  }
+}
+
+// What typing byte `b` on the shown layout does to the rest of the state, as Group::Typed does it.
+void TypingCost::AfterTyping(KeyboardState& state, unsigned char b) const {
+  const int l = state.Shown();
+  if (!returnToLetters_ || !figures_[l]) return;
+  if (b == ' ' && state.MarkTyped()) {
+    state.Show(state.CameFrom());
+    state.SetCameFrom(l);
+    state.SetMarkTyped(false);
+    return;
+  }
+  state.SetMarkTyped(IsMark(static_cast<char>(b)));
 }
 
 KeyboardState TypingCost::Start() const {
@@ -185,6 +205,10 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
           if (key < 0) continue;
           KeyboardState next = state;
           next.Show(t);
+          if (returnToLetters_) {
+            next.SetCameFrom(l);
+            next.SetMarkTyped(false);
+          }
           if (price_.KeepsCursor()) next.SetCursor(l, key);
           Action a{Action::Switch, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
           changed |= search.Relax(pos, next, cost + price_.Key(layout, state.Cursor(l), key), id, a);
@@ -205,6 +229,7 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
       for (int key : layout.charKeys[b]) {
         KeyboardState next = state;
         if (price_.KeepsCursor()) next.SetCursor(l, key);
+        AfterTyping(next, b);
         Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
         search.Relax(pos + 1, next, cost + price_.Key(layout, cursor, key), id, a);
       }

@@ -18,23 +18,30 @@
 #include "KeyboardGraph.h"
 #include "System.h"
 
-// Where the keyboard stands between two presses: the layout shown and each layout's cursor.
+// Where the keyboard stands between two presses: the layout shown and each layout's cursor; with return
+// to the letters, also the layout shown before the current one and whether a mark was the last key typed
+// on the figures layout (Group::Typed).
 class KeyboardState {
  public:
   // The first layout shown, every cursor on its layout's first key.
-  explicit KeyboardState(std::size_t layoutCount) : cells_(layoutCount + 1, u'\0') {}
+  explicit KeyboardState(std::size_t layoutCount) : cells_(layoutCount + 3, u'\0') {}
   KeyboardState() = default;  // of no keyboard, until one is assigned
 
   int Shown() const { return cells_[0]; }
   int Cursor(int layout) const { return cells_[1 + layout]; }
   void Show(int layout) { cells_[0] = static_cast<char16_t>(layout); }
   void SetCursor(int layout, int cell) { cells_[1 + layout] = static_cast<char16_t>(cell); }
+  int CameFrom() const { return cells_[cells_.size() - 2]; }
+  void SetCameFrom(int layout) { cells_[cells_.size() - 2] = static_cast<char16_t>(layout); }
+  bool MarkTyped() const { return cells_.back() != 0; }
+  void SetMarkTyped(bool typed) { cells_.back() = typed; }
 
   bool operator==(const KeyboardState& other) const { return cells_ == other.cells_; }
   std::size_t Hash() const { return std::hash<std::u16string>()(cells_); }
 
  private:
-  std::u16string cells_;  // [0] the shown layout, [1 + l] layout l's cursor cell: one string hashes fast
+  std::u16string cells_;  // [0] the shown layout, [1 + l] layout l's cursor cell, then the layout it came
+                          // from and the mark: one string hashes fast
 };
 
 template <>
@@ -99,8 +106,9 @@ std::vector<AnsiString> SplitUnits(const AnsiString& text);
 
 class TypingCost {
  public:
-  // Without a list index the text is typed letter by letter.
-  TypingCost(const KeyboardGraph& keyboard, WordListIndex* list, PressPrice price = {});
+  // Without a list index the text is typed letter by letter. With `returnToLetters` a mark and the space
+  // on the figures layout show the layout it came from again, as the program does with that setting.
+  TypingCost(const KeyboardGraph& keyboard, WordListIndex* list, PressPrice price = {}, bool returnToLetters = false);
 
   CostRun Run(const AnsiString& text, bool keepPath);
   KeyboardState Start() const;  // the first layout shown, every cursor on its first key
@@ -108,11 +116,14 @@ class TypingCost {
  private:
   const std::vector<Transition>& Solve(int unitId, const AnsiString& unit, const KeyboardState& entry);
   std::vector<Transition> SolveUnit(const AnsiString& unit, const KeyboardState& entry);
+  void AfterTyping(KeyboardState& state, unsigned char b) const;
 
   const KeyboardGraph& keyboard_;
   WordListIndex* list_;
   PressPrice price_;
   std::vector<bool> typable_;  // by byte: some layout has it
+  bool returnToLetters_;
+  std::vector<bool> figures_;  // by layout: IsFiguresLayout of the bytes its keys type
   std::unordered_map<AnsiString, int> unitIds_;
   // A unit's ways from one entry state.
   struct Solved {

@@ -5,7 +5,8 @@
 # attribution lines; and on prose of another register, the Russian Debian FAQ (debian-faq-ru), when it is
 # installed. Needs the built tool (build/tools/fivekeys-cost) and data/dictionary.txt, or the dictionary
 # named by FIVEKEYS_DICTIONARY. With FIVEKEYS_SCAN=one (or two) the figures are scan steps per character
-# (fivekeys-cost --scan); FIVEKEYS_UNFOLDED=1 counts the texts as they are, digits and punctuation included.
+# (fivekeys-cost --scan); FIVEKEYS_UNFOLDED=1 counts the texts as they are, digits and punctuation included;
+# FIVEKEYS_RETURN_TO_LETTERS=1 counts them as the program does with return-to-letters on.
 #
 #   tools/layout_figures.sh data/set.inf data/layouts/fast.inf
 #   FIVEKEYS_DICTIONARY=data/fast/dictionary.txt tools/layout_figures.sh data/fast/set.inf
@@ -32,6 +33,7 @@ figures() {  # layouts, texts...
   local options=(--json)
   [ -n "${FIVEKEYS_UNFOLDED:-}" ] || options+=(--fold)
   [ -z "${FIVEKEYS_SCAN:-}" ] || options+=("--scan=$FIVEKEYS_SCAN")
+  [ -z "${FIVEKEYS_RETURN_TO_LETTERS:-}" ] || options+=(--return-to-letters)
   "$tool" "${options[@]}" "$@" | python3 -c '
 import json, sys
 r = json.load(sys.stdin)

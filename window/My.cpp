@@ -1,6 +1,7 @@
 #include "My.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "Timer.h"
 #include "Trie.h"
 #include "UserFolders.h"
+#include "Zoom.h"
 
 TForm1* Form1 = nullptr;
 
@@ -103,6 +105,7 @@ void TForm1::Build() {
     control->SetCaption(Ansi(d.caption));
     if (auto* memo = dynamic_cast<TMemo*>(control)) ApplyEditorSettings(memo, d);
     if (auto* list = dynamic_cast<TListBox*>(control)) list->SetItemHeight(Scale(d.itemHeight));
+    if (Screen->Zoom() != 1 && (d.name == std::string("TEXT") || d.name == std::string("WORDS"))) EnlargeLetters(control, d);
     BindHandlers(control, d);
     byName[d.name] = control;
   }
@@ -114,6 +117,18 @@ void TForm1::Build() {
   PWORDS = static_cast<TGroupBox*>(byName.at("PWORDS"));
   Task = static_cast<TMemo*>(byName.at("Task"));
   if (w.onActivate) OnActivate = Bind(this, &TForm1::FormActivate);
+}
+
+// The text and the word list are what is read from afar: at a zoom their letters grow faster than the
+// window (LetterZoom), a list's lines with them.
+void TForm1::EnlargeLetters(TControl* control, const ControlDescription& d) {
+  const WindowDescription& w = MyDescription;
+  double letters = LetterZoom(Screen->Zoom()) * Screen->UnzoomedPixelsPerInch() / w.pixelsPerInch;
+  TFont font;
+  font.Name = w.fontName;
+  font.Height = -static_cast<int>(std::lround(-w.fontHeight * letters));
+  control->SetFont(font);
+  if (auto* list = dynamic_cast<TListBox*>(control)) list->SetItemHeight(static_cast<int>(std::lround(d.itemHeight * letters)));
 }
 
 void TForm1::BindHandlers(TControl* control, const ControlDescription& d) {
@@ -148,21 +163,39 @@ void TForm1::FormActivate(TObject* Sender) {
   keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this, Extras,
                                       [this](KeyRole role) { ECommand(role); });
   KeyboardGroup = keyboard_.get();
+  keyboard_->returnToLetters = ReturnToLetters;
+  // A set that names itself says so in the title, so that its window is told from the others'.
+  if (!keyboard_->title.empty()) SetCaption(Ansi(MyDescription.caption) + Ansi(" — ") + keyboard_->title);
   TimelineMark("keyboard built");
   // A kept text goes on where it was left; leftovers of a write that was cut short go.
   std::string textFile = "text.txt";
+  bool continued = false;
   if (!Keep.save.empty()) {
     RemoveLeftoverTemporaries(Keep.save);
-    if (Keep.continueText && std::filesystem::exists(Keep.save)) textFile = Keep.save;
+    continued = Keep.continueText && std::filesystem::exists(Keep.save);
+    if (continued) textFile = Keep.save;
   }
-  TextFileRead text = LoadText(TEXT, textFile);
+  // The program's own kept text never starts as the demo text: the first start is an empty page.
+  const bool blank = Keep.own && !continued;
+  TextFileRead text = blank ? TextFileRead{TTextEncoding::Utf8} : LoadText(TEXT, textFile);
   TextEncoding = text.encoding;
   std::error_code unused;
-  if (!Keep.save.empty() && text.refusal == TFileRefusal::None &&
+  if (!blank && !Keep.save.empty() && text.refusal == TFileRefusal::None &&
       (Keep.continueText || std::filesystem::equivalent(textFile, Keep.save, unused)))
     KeepLastLineOpen(TEXT, textFile);
   AnsiString keepNote;
-  if (!Keep.save.empty()) keepNote = StartSaving(FormatOf(textFile, text.encoding));
+  if (!Keep.save.empty()) {
+    TextFormat format = FormatOf(blank ? Keep.save : textFile, text.encoding);
+    // Only a code page 1251 text can be written again at once without a change: every byte of it has
+    // its character in the editor, while a UTF-8 file may hold some the editor cannot.
+    const bool rewrite = Keep.own && format.encoding == TTextEncoding::Cp1251;
+    if (Keep.own) format.encoding = KeptEncoding(format.encoding);
+    keepNote = StartSaving(format);
+    if (rewrite && continued && saver_) {
+      saver_->Changed(Now());
+      ScheduleSave();
+    }
+  }
   TimelineMark("text read");
   // The speech service gets ready while the dictionary is waited for, so that a missing one is known
   // by the time the problems are said.

@@ -42,13 +42,20 @@ class TForm1 : public TForm {
   std::vector<std::string> SettingsProblems;
   // Scanning, as the settings ask for it; the window starts it with its keyboard.
   TScanSettings Scan;
+  // After a mark and the space on the figures layout, the layout it was reached from comes back
+  // (Group::returnToLetters). Set before the window shows.
+  bool ReturnToLetters = false;
 
   // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
   // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.
+  // `own`: the file is the program's own place in the user's data folder (`--save=auto`), which is
+  // nobody's data file: a start without a kept text starts empty, not with text.txt's demo, and the
+  // text is written in UTF-8, whatever an earlier version left there.
   struct KeepText {
     std::string save;
     int delay = 500;
     bool continueText = false;
+    bool own = false;
   } Keep;
   // Saying the text aloud: when (off: never), and the speech service it goes to (null: none). Set
   // before the window shows; the service is asked for nothing until the window starts.
@@ -80,6 +87,7 @@ class TForm1 : public TForm {
  private:
   void Build();
   void BindHandlers(TControl* control, const struct ControlDescription& d);
+  void EnlargeLetters(TControl* control, const struct ControlDescription& d);
   void ReturnToKeyboard();
   AnsiString StartSaving(struct TextFormat format);  // what to say about where the text goes; often nothing
   void TEXTChange(TObject* Sender);

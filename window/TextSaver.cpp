@@ -7,6 +7,7 @@
 
 #include "Ansi.h"
 #include "AtomicFile.h"
+#include "Messages.h"
 #include "RegularFile.h"
 #include "SaveThread.h"
 #include "UserFolders.h"
@@ -24,6 +25,10 @@ TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
   std::size_t lf = head.find('\n');
   format.crlf = lf != std::string::npos && lf > 0 && head[lf - 1] == '\r';
   return format;
+}
+
+TTextEncoding KeptEncoding(TTextEncoding read) {
+  return read == TTextEncoding::Utf8WithBom ? read : TTextEncoding::Utf8;
 }
 
 namespace {
@@ -151,18 +156,18 @@ bool TTextSaver::Flush() {
 
 std::string TTextSaver::Finish(const std::vector<std::string>& folders) {
   if (Flush()) return "";
-  std::string said = "the text could not be saved in " + path_ + " (" + error_ + ")";
+  std::string said = Fill(Tr("the text could not be saved in %1 (%2)"), {path_, error_});
   auto [stem, ext] = StemAndExtension(path_);
   const std::string bytes = FileBytes(text_(), format_);
   std::string tried;
   for (const std::string& folder : folders) {
     std::string error;
     std::string rescue = CreateDatedFile(folder, stem, ext, error);
-    if (!rescue.empty() && WriteFileAtomically(rescue, bytes, error)) return said + "; it is kept in " + rescue + " instead";
+    if (!rescue.empty() && WriteFileAtomically(rescue, bytes, error)) return said + Fill(Tr("; it is kept in %1 instead"), {rescue});
     if (!rescue.empty()) ::unlink(rescue.c_str());  // an empty file would only look like a rescued text
     tried += (tried.empty() ? "" : "; ") + (rescue.empty() ? error : rescue + ": " + error);
   }
-  return said + ", nor in a file of its own (" + tried + "): it is lost";
+  return said + Fill(Tr(", nor in a file of its own (%1): it is lost"), {tried});
 }
 
 void TTextSaver::Write(TClock now) {

@@ -30,6 +30,10 @@ struct TextFormat {
 };
 // The format a file already has (its encoding as read, its first line end); LF where it has none.
 TextFormat FormatOf(const std::string& path, TTextEncoding encoding);
+// The encoding the program's own kept text is written in, given the one it was read in: UTF-8 (with
+// its mark when it had one), so that any editor of the desktop reads it; a code page 1251 file of an
+// earlier version becomes UTF-8.
+TTextEncoding KeptEncoding(TTextEncoding read);
 // The editor's bytes (code page 1251, CR LF breaks) as the file holds them.
 std::string FileBytes(const AnsiString& text, TextFormat format);
 // The editor's bytes as UTF-8 with LF line ends, for standard output and the clipboard.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Messages.h"
 #include "QtPlatform.h"
 
 // Xlib's macros clash with Qt's names: it comes last.
@@ -49,11 +50,11 @@ bool DisplayThere(bool connect, std::string& why) {
   if (platform.rfind("wayland", 0) == 0 && WaylandThere()) return true;
   if (platform.empty() && (X11There(connect) || WaylandThere())) return true;
   if (platform.rfind("wayland", 0) == 0)
-    why = "no Wayland display (WAYLAND_DISPLAY=" + Env("WAYLAND_DISPLAY") + ")";
+    why = Fill(Tr("no Wayland display (WAYLAND_DISPLAY=%1)"), {Env("WAYLAND_DISPLAY")});
   else if (Env("DISPLAY").empty())
-    why = "no display: DISPLAY is not set; start the program in a desktop session";
+    why = Tr("no display: DISPLAY is not set; start the program in a desktop session");
   else
-    why = "cannot open the display " + Env("DISPLAY");
+    why = Fill(Tr("cannot open the display %1"), {Env("DISPLAY")});
   return false;
 }
 

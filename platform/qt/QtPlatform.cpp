@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -387,6 +388,18 @@ void TQtPlatform::LeaveOnClipboard(const std::string& utf8) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
   }
+}
+
+void TQtPlatform::Room(int& width, int& height) const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+  // The frame is only known once a window manager has put it round a window that shows: the style's
+  // own title bar and frame stand in for it.
+  QStyle* style = QApplication::style();
+  int border = style ? 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+  int title = style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+  width = std::max(1, room.width() - border);
+  height = std::max(1, room.height() - border - title);
 }
 
 TQtPlatform::~TQtPlatform() = default;

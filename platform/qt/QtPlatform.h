@@ -21,6 +21,9 @@ class TQtPlatform {
   // manager, so it outlives the program.
   void LeaveOnClipboard(const std::string& utf8);
   static constexpr int kClipboardWait = 1500;  // ms at most for a clipboard manager to copy it
+  // The room a window has on the primary screen: its free area (without panels and docks), less what a
+  // window manager's title bar and border take, in the pixels windows are laid out in.
+  void Room(int& width, int& height) const;
 
  private:
   struct Impl;

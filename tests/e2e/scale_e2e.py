@@ -1,20 +1,25 @@
 #!/usr/bin/python3
-"""The window on a 1280x1024 screen at the scales a user may set (QT_SCALE_FACTOR).
+"""The window on a 1280x1024 screen at the scales a user may set (QT_SCALE_FACTOR), and at zoom = fit there
+and on a 1920x1080 screen.
 
 Usage: scale_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
 
 The window keeps its own place where that leaves it whole on the screen, moves just enough where it would
-not, and where it is larger than the screen says so once, in the error box, after start-up.
+not, and where it is larger than the screen says so once, in the error box, after start-up. At zoom = fit
+it is inside the screen and as large as it allows, and the text's letters at least three times as tall as
+without a zoom.
 """
 
 import contextlib
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_e2e import TITLE, make_work_folder  # noqa: E402
 from checks import check, check_equal, wait_for  # noqa: E402
 from runner import run_suite  # noqa: E402
+from xsession import XSession  # noqa: E402
 
 SCREEN = (1280, 1024)
 PLACE = (247, 145)  # the window's own position, in pixels at scale 1
@@ -90,11 +95,102 @@ def test_window_larger_than_the_screen_says_so_once(s, out_dir):
         program.check_no_sanitizer_report()
 
 
+DESIGN_SIZE = (848, 560)  # the window's client size at its design resolution
+TEXT_PANE = (16, 24, 633, 129)  # the text pane inside it, at the same resolution
+SLACK = 40  # pixels of the room the style's stand-in for a window manager's frame may take
+
+
+def gray_pixels(path, box):
+    """The grey levels of the box (left, top, width, height) of an image, a list of rows."""
+    left, top, width, height = box
+    pgm = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", "-colorspace", "Gray",
+                          "-depth", "8", "pgm:-"], check=True, capture_output=True, timeout=60).stdout
+    fields, at = [], 0
+    while len(fields) < 4:  # P5, width, height, maximum, each ended by white space
+        end = at
+        while pgm[end:end + 1].isspace():
+            end += 1
+        start = end
+        while not pgm[end:end + 1].isspace():
+            end += 1
+        fields.append(pgm[start:end])
+        at = end
+    w, h = int(fields[1]), int(fields[2])
+    data = pgm[at + 1:]
+    return [data[y * w:(y + 1) * w] for y in range(h)]
+
+
+def text_pane(window_box):
+    """The inside of the text pane's left part, on the screen, from the window's geometry."""
+    left, top, width, _ = window_box
+    s = width / DESIGN_SIZE[0]
+    inset = round(6 * s)  # inside the pane's border
+    return (left + round(TEXT_PANE[0] * s) + inset, top + round(TEXT_PANE[1] * s) + inset,
+            round(TEXT_PANE[2] * s * 0.6), round(TEXT_PANE[3] * s) - 2 * inset)
+
+
+def ink(path, window_box):
+    """Whether the text pane holds letters."""
+    return any(min(row) < 180 for row in gray_pixels(path, text_pane(window_box)))
+
+
+def first_line_height(path, window_box):
+    """The height in pixels of the ink of the text pane's first line: its rows that hold a pixel darker than
+    the paper, from the first to the first row without one (a thin stroke is grey, not black)."""
+    rows = [min(row) < 180 for row in gray_pixels(path, text_pane(window_box))]
+    check(any(rows), f"no letters in the text pane of {path}")
+    first = rows.index(True)
+    return (rows[first:] + [False]).index(False)
+
+
+def zoomed_window(x, binary, folder, name, out_dir, argv):
+    """The program started with argv: its window's geometry and the text's first line height in a grab."""
+    work = make_work_folder(folder, name)
+    program = x.launch([binary] + argv, work, os.path.join(work, "fivekeys"))
+    try:
+        window = program.wait_window(TITLE)
+        shot = os.path.join(out_dir, f"{name}.png")
+        if x.accessibility:
+            wait_for(lambda: any(label.startswith("Вершин") for label in program.labels()), what="start-up done")
+            check(not program.nodes("alert"), f"an error box with {argv}: {program.labels()}")
+        else:  # the text is in the pane once the window has started
+            wait_for(lambda: x.screenshot("root", shot) and ink(shot, geometry(x, window)), what="the text shown")
+        x.screenshot("root", shot)
+        box = geometry(x, window)
+        program.check_no_sanitizer_report()
+        return box, first_line_height(shot, box)
+    finally:
+        program.stop()
+
+
+def check_fit(x, binary, folder, out_dir, screen):
+    """At zoom = fit the window is inside the screen and as large as it allows, and the text's letters at
+    least three times those of the window without a zoom."""
+    size = tuple(int(v) for v in screen.split("x")[:2])
+    _, today = zoomed_window(x, binary, folder, f"zoom-1-{size[0]}", out_dir, [])
+    (left, top, width, height), letters = zoomed_window(x, binary, folder, f"zoom-fit-{size[0]}", out_dir, ["--zoom=fit"])
+    check(left >= 0 and top >= 0 and left + width <= size[0] and top + height <= size[1],
+          f"on {screen} the window ({left},{top} {width}x{height}) leaves the screen")
+    # As large as allowed: one side fills the room but for the frame's stand-in, the proportions kept.
+    check(width >= size[0] - SLACK or height >= size[1] - SLACK,
+          f"on {screen} the window ({width}x{height}) could be larger")
+    check(abs(width / height - DESIGN_SIZE[0] / DESIGN_SIZE[1]) < 0.01, f"the window's proportions: {width}x{height}")
+    check(letters >= 3 * today, f"on {screen} the text's letters are {letters} px at fit, {today} px without a zoom")
+    print(f"{screen}: window {width}x{height} at ({left},{top}), text letters {today} -> {letters} px")
+
+
+def test_zoom_fit_fills_the_screen(s, out_dir):
+    x, binary, folder = s
+    check_fit(x, binary, folder, out_dir, x.screen)
+    with XSession(accessibility=False, screen="1920x1080x24") as wide:
+        check_fit(wide, binary, folder, out_dir, wide.screen)
+
+
 @contextlib.contextmanager
 def session_only(xsession, binary, folder, name):
     yield xsession, binary, folder
 
 
 if __name__ == "__main__":
-    run_suite("e2e_scale", (test_window_stays_whole_on_the_screen, test_window_larger_than_the_screen_says_so_once),
-              session_only)
+    run_suite("e2e_scale", (test_window_stays_whole_on_the_screen, test_window_larger_than_the_screen_says_so_once,
+                            test_zoom_fit_fills_the_screen), session_only)

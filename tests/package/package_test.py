@@ -90,6 +90,9 @@ def expected_files():
     files.update({entry: "-rw-r--r--" for entry in SET_ENTRIES})
     files.update({"usr/bin/" + name: "-rwxr-xr-x" for name in PROGRAMS})
     files.update({page: "-rw-r--r--" for page in MANUAL_PAGES})
+    for po in glob.glob(os.path.join(ROOT, "po", "*.po")):  # the messages' catalogues, one a language
+        language = os.path.basename(po)[:-3]
+        files[f"usr/share/locale/{language}/LC_MESSAGES/fivekeys.mo"] = "-rw-r--r--"
     for name in DATA_FILES:
         files["usr/share/fivekeys/" + name] = "-rw-r--r--"
         for entry in SET_ENTRIES.values():
@@ -394,8 +397,6 @@ def test_program_starts_from_the_menu_entry(p):
     entry = p.entry()
     workdir = p.path(entry["Path"])
     nodes, words = dictionary_counts(os.path.join(DATA, "dictionary.txt"))  # the default one, as made at set-up
-    with open(os.path.join(DATA, "text.txt"), encoding="cp1251", newline="") as f:
-        start_text = f.read().replace("\r", "").rstrip("\n")
     data_home = os.path.join(p.out_dir, "data-home")  # the user's own data folder, where the text is kept
     shutil.rmtree(data_home, ignore_errors=True)
     kept = os.path.join(data_home, "fivekeys", "text.txt")
@@ -411,21 +412,22 @@ def test_program_starts_from_the_menu_entry(p):
             expected = f"Вершин в дереве: {nodes};\nСлов в словаре: {words};"
             wait_equal(lambda: next((label[:len(expected)] for label in program.labels()
                                      if label.startswith("Вершин")), None), expected, "the statistics label")
-            wait_equal(lambda: program.editor()["text"].rstrip("\n"), start_text, "the editor's initial text")
+            # The menu entry's kept text: a first start is an empty page, not the demo text.txt.
+            wait_equal(lambda: program.editor()["text"], "", "the editor's initial text")
             check(program.focused_button() is not None, "no key of the keyboard has the focus")
             session.screenshot(window, os.path.join(p.out_dir, "installed.png"))
             check(program.proc.poll() is None, f"the program ended early; stderr:\n{program.errors()}")
             session.keys("Return")  # types "а" on the focused first key
-            wait_equal(lambda: program.editor()["text"].rstrip("\n"), start_text + "\nа", "the text after one letter")
+            wait_equal(lambda: program.editor()["text"], "а", "the text after one letter")
         finally:
             program.stop()
-        # The next day: the menu entry shows the kept text, not text.txt's.
-        with open(kept, encoding="cp1251", newline="") as f:
-            check_equal(f.read().replace("\r", ""), start_text + "\nа", "the kept file after the window was closed")
+        # The next day: the menu entry shows the kept text, not text.txt's; a desktop's editor reads it as UTF-8.
+        with open(kept, "rb") as f:
+            check_equal(f.read().decode("utf-8"), "а", "the kept file after the window was closed")
         program = session.launch(shlex.split(entry["Exec"]), workdir, os.path.join(p.out_dir, "fivekeys-again"))
         try:
             program.wait_window(TITLE)
-            wait_equal(lambda: program.editor()["text"].rstrip("\n"), start_text + "\nа", "the text the next day")
+            wait_equal(lambda: program.editor()["text"], "а", "the text the next day")
         finally:
             program.stop()
 
