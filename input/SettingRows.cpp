@@ -51,23 +51,37 @@ const std::vector<SettingRow> kRows = {
     {"speech", "rate", "rate", SettingType::Number, "0", -100, 100, nullptr, "speech rate, slow to fast"},
     {"speech", "pitch", "pitch", SettingType::Number, "0", -100, 100, nullptr, "voice pitch, low to high"},
     {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, "speech volume, quiet to loud"},
+    {"send", "enter", "send-enter", SettingType::OnOff, "off", 0, 1, nullptr,
+     "after the text, ОТПРАВИТЬ also presses Return in the window it types into (a chat's send)"},
 };
 
-const std::vector<std::string> kSections = {"input", "scan", "text", "speech"};
+const std::vector<std::string> kSections = {"input", "scan", "text", "speech", "send"};
 
 }  // namespace
 
 const std::vector<SettingRow>& SettingRows() { return kRows; }
 const std::vector<std::string>& SettingSections() { return kSections; }
 
-const SettingRow* RowByKey(const std::string& key) {
-  for (const SettingRow& row : kRows)
-    if (key == row.key) return &row;
-  return nullptr;
+const SettingRow* RowByKey(const std::string& key, const std::string& section) {
+  const SettingRow* elsewhere = nullptr;
+  for (const SettingRow& row : kRows) {
+    if (key != row.key) continue;
+    if (section == row.section) return &row;
+    if (!elsewhere) elsewhere = &row;
+  }
+  return elsewhere;
 }
 
 const SettingRow* RowByOption(const std::string& option) {
   for (const SettingRow& row : kRows)
     if (option == row.option) return &row;
+  return nullptr;
+}
+
+std::string ValueName(const SettingRow& row) { return RowByKey(row.key) == &row ? row.key : row.option; }
+
+const SettingRow* RowNamed(const std::string& name) {
+  for (const SettingRow& row : kRows)
+    if (name == ValueName(row)) return &row;
   return nullptr;
 }
