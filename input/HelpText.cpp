@@ -24,6 +24,7 @@ std::string ValueForm(const SettingRow& row) {
     case SettingType::Number: return "N";
     case SettingType::OnOff: return "on|off";
     case SettingType::Choice: return row.choices;
+    case SettingType::Names: return "LIST";
     case SettingType::Text: return row.choices ? row.choices : "FILE";
   }
   return "";

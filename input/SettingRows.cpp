@@ -20,6 +20,9 @@ const std::vector<SettingRow> kRows = {
      "a press counts only once the key has been held MS"},
     {"input", "repeat", "repeat", SettingType::OnOff, "on", 0, 1, nullptr,
      "a held key repeats (off: it acts once)"},
+    {"keys", "extra", "extra-keys", SettingType::Names, "none", 0, 0, "speak|new|erase-word",
+     "command keys added before ВЫХОД, in this order: speak (СКАЗАТЬ), new (НОВЫЙ ТЕКСТ), "
+     "erase-word (СТЕРЕТЬ СЛОВО)"},
     {"scan", "mode", "scan", SettingType::Choice, "off", 0, 0, "off|one|two",
      "scanning: the program marks one choice after another and a switch picks it"},
     {"scan", "next", "next", SettingType::Keys, "Space, PadEast", 0, 0, nullptr,
@@ -55,7 +58,7 @@ const std::vector<SettingRow> kRows = {
      "after the text, ОТПРАВИТЬ also presses Return in the window it types into (a chat's send)"},
 };
 
-const std::vector<std::string> kSections = {"input", "scan", "text", "speech", "send"};
+const std::vector<std::string> kSections = {"input", "keys", "scan", "text", "speech", "send"};
 
 }  // namespace
 

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Text };
+enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Names, Text };
 
 struct SettingRow {
-  const char* section;  // [input], [scan], [text], [speech], [send]
+  const char* section;  // [input], [keys], [scan], [text], [speech], [send]
   const char* key;      // in the file
   const char* option;   // on the command line, --option=VALUE
   SettingType type;
   const char* value;    // the default, as it would be written
   int min, max;         // Milliseconds, Number
-  const char* choices;  // Choice: "off|one|two"; Text: what --help calls the value (null: FILE)
+  const char* choices;  // Choice: "off|one|two"; Names: the names a list may hold, "a|b|c";
+                        // Text: what --help calls the value (null: FILE)
   const char* help;     // what --help says of it
 };
 

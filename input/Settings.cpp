@@ -42,6 +42,7 @@ bool TSettings::Parse(const SettingRow& row, const std::string& written, Value& 
     case SettingType::Number: return ParseNumber(row, text, value, problem);
     case SettingType::OnOff: return ParseOnOff(text, value, problem);
     case SettingType::Choice: return ParseChoice(row, text, value, problem);
+    case SettingType::Names: return ParseNames(row, text, value, problem);
     case SettingType::Text: return true;  // empty: none
   }
   return false;
@@ -104,6 +105,36 @@ bool TSettings::ParseChoice(const SettingRow& row, const std::string& text, Valu
     }
   problem = Problem(Quoted(text) + " is not one of " + choices, QuotedRu(text) + " — не одно из " + choices);
   return false;
+}
+
+bool TSettings::ParseNames(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem) {
+  value.names.clear();
+  if (Lower(text) == "none") return true;
+  const std::string choices = row.choices;
+  const std::string among = "|" + choices + "|";
+  for (const std::string& written : SplitList(text)) {
+    std::string name = Lower(written);
+    if (name.empty()) {
+      problem = Problem("a name is missing in " + Quoted(text), "в списке " + QuotedRu(text) + " пропущено имя");
+      return false;
+    }
+    if (among.find("|" + name + "|") == std::string::npos) {
+      problem = Problem(Quoted(written) + " is not one of " + choices, QuotedRu(written) + " — не одно из " + choices);
+      return false;
+    }
+    if (std::find(value.names.begin(), value.names.end(), name) != value.names.end()) {
+      problem = Problem(Quoted(written) + " is named twice", QuotedRu(written) + " названо дважды");
+      return false;
+    }
+    value.names.push_back(name);
+  }
+  if (value.names.empty()) {
+    problem = Problem("nothing named (write none for nothing)", "ничего не названо (none — ничего)");
+    return false;
+  }
+  value.text.clear();
+  for (const std::string& name : value.names) value.text += (value.text.empty() ? "" : ", ") + name;
+  return true;
 }
 
 bool TSettings::SetFromFile(const SettingRow& row, const std::string& written, const std::string& where,
@@ -185,5 +216,6 @@ const std::string& TSettings::Text(const std::string& key) const { return Get(ke
 int TSettings::Number(const std::string& key) const { return Get(key).number; }
 bool TSettings::On(const std::string& key) const { return Get(key).number != 0; }
 std::vector<int> TSettings::Keys(const std::string& key) const { return Get(key).keys; }
+std::vector<std::string> TSettings::Names(const std::string& key) const { return Get(key).names; }
 std::vector<int> TSettings::DefaultKeys(const std::string& key) const { return DefaultOf(*RowNamed(key)).keys; }
 bool TSettings::IsDefault(const std::string& key) const { return Get(key).from == Value::From::Default; }

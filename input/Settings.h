@@ -45,6 +45,7 @@ class TSettings {
   int Number(const std::string& key) const;
   bool On(const std::string& key) const;
   std::vector<int> Keys(const std::string& key) const;
+  std::vector<std::string> Names(const std::string& key) const;  // a Names list, in its order, lower case
   std::vector<int> DefaultKeys(const std::string& key) const;
   bool IsDefault(const std::string& key) const;
 
@@ -56,6 +57,7 @@ class TSettings {
   struct Value {
     std::string text;         // as written, trimmed
     std::vector<int> keys;    // for Keys
+    std::vector<std::string> names;  // for Names
     int number = 0;           // for Milliseconds, Number, OnOff
     enum class From { Default, File, CommandLine } from = From::Default;
     int order = 0;            // when it was given: later values win a clash
@@ -66,6 +68,7 @@ class TSettings {
   static bool ParseNumber(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   static bool ParseOnOff(const std::string& text, Value& value, SettingProblem& problem);
   static bool ParseChoice(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
+  static bool ParseNames(const SettingRow& row, const std::string& text, Value& value, SettingProblem& problem);
   Value DefaultOf(const SettingRow& row) const;
   bool FindClash(const SettingRow*& loser, const SettingRow*& other, int& key);
   const Value& Get(const std::string& key) const;

@@ -13,17 +13,44 @@ constexpr int kOriginY = 17;
 constexpr int kColumnStep[kArrowCount] = {-1, 0, 1, 0};
 constexpr int kRowStep[kArrowCount] = {0, -1, 0, 1};
 
-const char* const kCommandCaptions[kCommandCount] = {"<-", "ТЕКСТ", "СЛОВА", "ВЫХОД"};
+struct CommandKey {
+  KeyRole role;
+  const char* caption;
+  const char* name;  // an extra key's name in the settings; null for the four every keyboard has
+};
+const CommandKey kCommandKeys[] = {
+    {KeyRole::Erase, "<-", nullptr},          {KeyRole::Text, "ТЕКСТ", nullptr},
+    {KeyRole::Words, "СЛОВА", nullptr},       {KeyRole::Exit, "ВЫХОД", nullptr},
+    {KeyRole::Speak, "СКАЗАТЬ", "speak"},     {KeyRole::New, "НОВЫЙ ТЕКСТ", "new"},
+    {KeyRole::EraseWord, "СТЕРЕТЬ СЛОВО", "erase-word"},
+};
 }  // namespace
 
 const char* CommandCaption(KeyRole role) {
-  for (int d = 0; d < kCommandCount; ++d)
-    if (kCommandRoles[d] == role) return kCommandCaptions[d];
+  for (const CommandKey& key : kCommandKeys)
+    if (key.role == role) return key.caption;
   return nullptr;
 }
 
-int LayoutRows(int cols, int keyCount, int layoutCount) {
-  long long total = static_cast<long long>(keyCount) + (layoutCount - 1) + kCommandCount;
+bool ExtraKeyNamed(const std::string& name, KeyRole& role) {
+  for (const CommandKey& key : kCommandKeys)
+    if (key.name && name == key.name) {
+      role = key.role;
+      return true;
+    }
+  return false;
+}
+
+ExtraKeys ExtraKeysNamed(const std::vector<std::string>& names) {
+  ExtraKeys keys;
+  KeyRole role;
+  for (const std::string& name : names)
+    if (ExtraKeyNamed(name, role)) keys.push_back(role);
+  return keys;
+}
+
+int LayoutRows(int cols, int keyCount, int layoutCount, int extraCount) {
+  long long total = static_cast<long long>(keyCount) + (layoutCount - 1) + kCommandCount + extraCount;
   return static_cast<int>((total + cols - 1) / cols);
 }
 
@@ -31,15 +58,21 @@ int KeyWidth(int frameWidth, int cols) { return (frameWidth - kFrameMarginX) / c
 
 int KeyHeight(int frameHeight, int rows) { return (frameHeight - kFrameMarginY) / rows; }
 
-LayoutGrid::LayoutGrid(int keyCount, int cols, int layoutCount, int index, int frameWidth, int frameHeight)
+LayoutGrid::LayoutGrid(int keyCount, int cols, int layoutCount, int index, int frameWidth, int frameHeight,
+                       const ExtraKeys& extras)
     : keyCount_(keyCount),
       cols_(cols),
       layoutCount_(layoutCount),
       index_(index),
-      total_(LayoutKeyCount(keyCount, layoutCount)),
-      rows_(LayoutRows(cols, keyCount, layoutCount)),
+      total_(LayoutKeyCount(keyCount, layoutCount, static_cast<int>(extras.size()))),
+      rows_(LayoutRows(cols, keyCount, layoutCount, static_cast<int>(extras.size()))),
       keyWidth_(KeyWidth(frameWidth, cols)),
-      keyHeight_(KeyHeight(frameHeight, rows_)) {}
+      keyHeight_(KeyHeight(frameHeight, rows_)) {
+  commands_.reserve(kCommandCount + extras.size());
+  for (int d = 0; d < kCommandCount - 1; ++d) commands_.push_back(kCommandRoles[d]);
+  for (KeyRole role : extras) commands_.push_back(role);
+  commands_.push_back(kCommandRoles[kCommandCount - 1]);
+}
 
 KeyPlace LayoutGrid::Place(int cell) const {
   KeyPlace p{KeyRole::Character, -1, cell / cols_, cell % cols_, 0, 0, keyWidth_, keyHeight_};
@@ -48,7 +81,7 @@ KeyPlace LayoutGrid::Place(int cell) const {
   const int switches = keyCount_;
   const int commands = keyCount_ + layoutCount_ - 1;
   if (cell >= commands) {
-    p.role = kCommandRoles[cell - commands];
+    p.role = commands_[cell - commands];
   } else if (cell >= switches) {
     int j = cell - switches;
     p.role = KeyRole::Switch;
@@ -59,8 +92,8 @@ KeyPlace LayoutGrid::Place(int cell) const {
 }
 
 int LayoutGrid::CellOf(KeyRole command) const {
-  for (int d = 0; d < kCommandCount; ++d)
-    if (kCommandRoles[d] == command) return keyCount_ + layoutCount_ - 1 + d;
+  for (std::size_t d = 0; d < commands_.size(); ++d)
+    if (commands_[d] == command) return keyCount_ + layoutCount_ - 1 + static_cast<int>(d);
   return -1;
 }
 

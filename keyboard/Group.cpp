@@ -6,16 +6,17 @@
 
 Group* KeyboardGroup = nullptr;
 
-Group::Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form)
-    : frame(frame) {
+Group::Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form,
+             const ExtraKeys& extras, std::function<void(KeyRole)> command)
+    : frame(frame), command(std::move(command)) {
   // The whole file is read and checked before any key is built.
-  LayoutFile file = ReadLayoutFile(path, frame->Width(), frame->Height());
+  LayoutFile file = ReadLayoutFile(path, frame->Width(), frame->Height(), static_cast<int>(extras.size()));
   error = file.error;
   count = static_cast<int>(file.layouts.size());
   names = file.names;
   for (int i = 0; i < count; ++i) {
     const LayoutEntry& entry = file.layouts[i];
-    layouts.push_back(new Mat(names[i], entry.keys, entry.cols, frame, count, i, this, {memo, words, form}));
+    layouts.push_back(new Mat(names[i], entry.keys, entry.cols, frame, count, i, this, {memo, words, form}, extras));
   }
   if (count != 0) SwitchTo(0);
 }

@@ -4,9 +4,11 @@
 // Mats; the keys themselves are the frame's children. The main window owns the Group.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Grid.h"
 #include "System.h"
 
 class Mat;
@@ -17,7 +19,9 @@ class TMemo;
 
 class Group {
  public:
-  Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form);
+  // `extras`: the extra command keys every layout gets; `command` runs when one of them is clicked.
+  Group(TGroupBox* frame, const std::string& path, TMemo* memo, TListBox* words, TForm* form,
+        const ExtraKeys& extras = {}, std::function<void(KeyRole)> command = {});
   ~Group();
   Group(const Group&) = delete;
   Group& operator=(const Group&) = delete;
@@ -28,6 +32,7 @@ class Group {
   int current = -1;              // the shown layout; -1 until one is shown
   int count = 0;
   AnsiString error;              // what was wrong with the layouts file; empty when nothing was
+  std::function<void(KeyRole)> command;  // what an extra command key does: the window's to say
 
   void SwitchTo(int k);
   // The shown layout, null while none is (a layouts file without one); and that layout shown again, as

@@ -92,31 +92,31 @@ class TLayoutReader {
 // Why the first `m` layouts, built with `m` as the layout count, cannot be used, with the line of the
 // layout that breaks the limit; empty when they can. A prefix that can be used stays usable when
 // shortened, so the longest one is found by halving.
-AnsiString PrefixFault(const LayoutFile& file, int m, int frameHeight) {
+AnsiString PrefixFault(const LayoutFile& file, int m, int frameHeight, int extraCount) {
   long long keys = 0;
   for (int i = 0; i < m; ++i) {
     const LayoutEntry& entry = file.layouts[i];
     int keyCount = static_cast<int>(entry.keys.size());
     AnsiString where = Ansi("строка ") + std::to_string(entry.line) + ": ";
-    keys += LayoutKeyCount(keyCount, m);
+    keys += LayoutKeyCount(keyCount, m, extraCount);
     if (keys > kMaxKeys)
       return where + Ansi("с раскладкой ") + std::to_string(i + 1) + Ansi(" во всех раскладках вместе больше ") +
              std::to_string(kMaxKeys) + Ansi(" клавиш");
-    if (KeyHeight(frameHeight, LayoutRows(entry.cols, keyCount, m)) < 1)
+    if (KeyHeight(frameHeight, LayoutRows(entry.cols, keyCount, m, extraCount)) < 1)
       return where + Ansi("у раскладки ") + std::to_string(i + 1) + Ansi(" столько рядов, что клавиши ниже одной точки");
   }
   return AnsiString();
 }
 
 // Keeps the longest run of first layouts that fits the frame and the key limit.
-void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight) {
+void KeepUsable(LayoutFile& file, const std::string& path, int frameHeight, int extraCount) {
   int n = static_cast<int>(file.layouts.size());
-  AnsiString fault = PrefixFault(file, n, frameHeight);
+  AnsiString fault = PrefixFault(file, n, frameHeight, extraCount);
   if (fault.empty()) return;
   int good = 0, bad = n;  // prefix `good` is usable, prefix `bad` is not
   while (bad - good > 1) {
     int mid = good + (bad - good) / 2;
-    AnsiString midFault = PrefixFault(file, mid, frameHeight);
+    AnsiString midFault = PrefixFault(file, mid, frameHeight, extraCount);
     if (midFault.empty()) {
       good = mid;
     } else {
@@ -147,15 +147,15 @@ AnsiString CutLines(const LayoutFile& file, const std::string& path) {
 }
 
 // The layouts that can be used and, in `error`, what was wrong, without what follows for the keyboard.
-LayoutFile ReadUsable(const std::string& path, int frameWidth, int frameHeight) {
+LayoutFile ReadUsable(const std::string& path, int frameWidth, int frameHeight, int extraCount) {
   LayoutFile file = TLayoutReader(path, frameWidth).Read();
-  KeepUsable(file, path, frameHeight);
+  KeepUsable(file, path, frameHeight, extraCount);
   return file;
 }
 }  // namespace
 
-LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight) {
-  LayoutFile file = ReadUsable(path, frameWidth, frameHeight);
+LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight, int extraCount) {
+  LayoutFile file = ReadUsable(path, frameWidth, frameHeight, extraCount);
   if (!file.error.empty()) {
     if (file.layouts.empty())
       file.error += Ansi(" Клавиатуры нет.");
@@ -174,11 +174,11 @@ LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeig
 }
 
 std::string ChooseLayoutFile(const std::string& path, const std::string& installed, int frameWidth,
-                             int frameHeight, AnsiString& note) {
+                             int frameHeight, AnsiString& note, int extraCount) {
   note.clear();
-  LayoutFile own = ReadUsable(path, frameWidth, frameHeight);
+  LayoutFile own = ReadUsable(path, frameWidth, frameHeight, extraCount);
   if (!own.layouts.empty() || installed.empty()) return path;
-  if (ReadUsable(installed, frameWidth, frameHeight).layouts.empty()) return path;
+  if (ReadUsable(installed, frameWidth, frameHeight, extraCount).layouts.empty()) return path;
   note = own.error.empty() ? Ansi("Файл ") + path + Ansi(": раскладок в нём нет.") : own.error;
   note += Ansi(" Клавиатура взята из файла ") + installed + ".";
   return installed;

@@ -34,11 +34,11 @@ constexpr int kLayoutLineSize = 100;  // a name or key line holds at most 99 byt
 constexpr int kMaxKeys = 10000;       // all layouts together; more only freezes the window
 
 // `frameWidth` and `frameHeight` are the keyboard frame's outer size: a layout whose keys would be
-// under one pixel on it is a bad item too.
-LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight);
+// under one pixel on it, with `extraCount` extra command keys, is a bad item too.
+LayoutFile ReadLayoutFile(const std::string& path, int frameWidth, int frameHeight, int extraCount = 0);
 
 // The layouts file to build the keyboard from: `path`, unless it gives no layout at all and `installed`
 // (the installed program's own file; may be empty) gives at least one. Then it is `installed`, and
 // `note` says what was wrong with `path` and which file is used instead; otherwise `note` is empty.
 std::string ChooseLayoutFile(const std::string& path, const std::string& installed, int frameWidth,
-                             int frameHeight, AnsiString& note);
+                             int frameHeight, AnsiString& note, int extraCount = 0);

@@ -27,11 +27,11 @@ AnsiString SpokenPlace(const MButton* key, const AnsiString& layout) {
 }  // namespace
 
 Mat::Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBox* frame, int layoutCount,
-         int index, Group* group, const KeyTargets& targets)
+         int index, Group* group, const KeyTargets& targets, const ExtraKeys& extras)
     : memo(targets.memo),
       words(targets.words),
       form(targets.form),
-      grid(static_cast<int>(keyString.size()), cols, layoutCount, index, frame->Width(), frame->Height()),
+      grid(static_cast<int>(keyString.size()), cols, layoutCount, index, frame->Width(), frame->Height(), extras),
       cols(cols),
       rows(grid.Rows()),
       group(group) {
@@ -59,6 +59,9 @@ TNotifyEvent Mat::ClickHandler(KeyRole role) {
     case KeyRole::Text: return Bind(this, &Mat::EGoToText);
     case KeyRole::Words: return Bind(this, &Mat::EGoToWords);
     case KeyRole::Exit: return Bind(this, &Mat::EExit);
+    case KeyRole::EraseWord: return Bind(this, &Mat::EEraseWord);
+    case KeyRole::Speak:
+    case KeyRole::New: return Bind(this, &Mat::ECommand);
   }
   return Bind(this, &Mat::EPrint);
 }
@@ -165,6 +168,8 @@ void Mat::EBackSpace(TObject* Sender) {
   SelectCurrentWord(memo, words);
 }
 
+void Mat::EEraseWord(TObject* Sender) { EraseWordBefore(memo, words); }
+
 void Mat::ECallMenu(TObject* Sender) {
   int t = static_cast<MButton*>(Sender)->target;
   if (t == -1) return;
@@ -183,3 +188,7 @@ void Mat::EGoToWords(TObject* Sender) {
 }
 
 void Mat::EExit(TObject* Sender) { form->Close(); }
+
+void Mat::ECommand(TObject* Sender) {
+  if (group->command) group->command(static_cast<MButton*>(Sender)->role);
+}

@@ -1,6 +1,6 @@
 // One keyboard layout: a grid of keys on the keyboard frame and the cursor that names the key which
 // holds the focus while the layout is shown. Every key runs EMove on release and EBlock on losing
-// the focus; its click runs one of the six actions.
+// the focus; its click runs one of the six actions, or an extra command key's, which the window does.
 //
 // The flag `moving` turns the focus guard (EBlock) off while the program moves the focus itself:
 //   where                        | moving
@@ -36,7 +36,7 @@ struct KeyTargets {
 class Mat : public TObject {
  public:
   Mat(const AnsiString& name, const AnsiString& keyString, int cols, TGroupBox* frame, int layoutCount,
-      int index, Group* group, const KeyTargets& targets);
+      int index, Group* group, const KeyTargets& targets, const ExtraKeys& extras = {});
 
   TMemo* const memo;
   TListBox* const words;
@@ -73,6 +73,8 @@ class Mat : public TObject {
   void EMove(TObject* Sender, WORD& Key, TShiftState Shift);
   void EBlock(TObject* Sender);
   void EPrint(TObject* Sender);
+  void EEraseWord(TObject* Sender);
+  void ECommand(TObject* Sender);  // an extra command key the window does: the keyboard's `command`
 
  private:
   TNotifyEvent ClickHandler(KeyRole role);  // the action a key of that role runs

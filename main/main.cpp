@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
     Form1->Scan = ScanSettingsOf(settings);
     Form1->Echo = EchoOf(settings);
-    if (Form1->Echo != TEcho::Off) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
+    Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
+    if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

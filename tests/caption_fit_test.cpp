@@ -83,16 +83,20 @@ class CaptionFitTest : public ProgramTest, public ::testing::WithParamInterface<
  protected:
   static constexpr int kShipped = 2;  // the layouts the program comes with: their captions must read at a glance
 
-  // The window at the test's resolution with the shipped layouts; a third whose name is two words; and
-  // a fourth of 84 low, narrow keys, where captions must break and shrink to fit.
-  QWidget* StartWindow() {
+  // The shipped layouts; a third whose name is two words; and a fourth of 84 low, narrow keys, where
+  // captions must break and shrink to fit.
+  static constexpr const char* kFourLayouts =
+      "4\nСтрочные\nПрописные\nЛатинские буквы\nЦифры и знаки\n"
+      "11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n"
+      "12\nабвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 \n";
+
+  // The window at the test's resolution with those layouts and extra command keys.
+  QWidget* StartWindow(const char* setInf = kFourLayouts, ExtraKeys extras = {}) {
     Screen->SetPixelsPerInch(GetParam());
     Files files;
-    files.setInf = "4\nСтрочные\nПрописные\nЛатинские буквы\nЦифры и знаки\n"
-                   "11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\nАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\nabc&\n"
-                   "12\nабвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 \n";
+    files.setInf = setInf;
     files.dictionary = "мама\nмыла\n";
-    Start(files);
+    Start(files, [&] { Form1->Extras = extras; });
     QWidget* window = WidgetOf(Form1);
     window->activateWindow();
     QApplication::processEvents();
@@ -112,11 +116,21 @@ class CaptionFitTest : public ProgramTest, public ::testing::WithParamInterface<
     Click("ТЕКСТ");
     ASSERT_EQ(Form1->ActiveControl(), Form1->TEXT);
   }
+
+  // Every key of every layout: its caption whole inside the focus mark, the mark strong enough, the
+  // shipped layouts' captions at a readable size. The grabs go to screenshots/ as `shots`-….
+  void CheckKeyCaptions(QWidget* window, const std::string& shots);
 };
 
-TEST_P(CaptionFitTest, KeyCaptionsAreWholeInsideTheFocusMark) {
+TEST_P(CaptionFitTest, KeyCaptionsAreWholeInsideTheFocusMark) { CheckKeyCaptions(StartWindow(), "captions"); }
+
+// The shipped layouts with every extra command key: their captions read at a glance as the others do.
+TEST_P(CaptionFitTest, ExtraKeyCaptionsAreWholeAndReadAtAGlance) {
+  CheckKeyCaptions(StartWindow(kTwoLayouts, {KeyRole::Speak, KeyRole::New, KeyRole::EraseWord}), "extra-keys");
+}
+
+void CaptionFitTest::CheckKeyCaptions(QWidget* window, const std::string& shots) {
   const int dpi = GetParam();
-  QWidget* window = StartWindow();
 
   int smallest = INT_MAX;
   QString smallestCaption;
@@ -124,7 +138,7 @@ TEST_P(CaptionFitTest, KeyCaptionsAreWholeInsideTheFocusMark) {
   for (int k = 0; k < static_cast<int>(KeyboardGroup->layouts.size()); ++k) {
     Mat* layout = KeyboardGroup->layouts[k];
     KeyboardGroup->SwitchTo(k);
-    Keep(Grab(window), "captions-" + std::to_string(dpi) + "dpi-layout" + std::to_string(k));
+    Keep(Grab(window), shots + "-" + std::to_string(dpi) + "dpi-layout" + std::to_string(k));
     for (auto& row : layout->keys)
       for (MButton* key : row) {
         if (!key) continue;

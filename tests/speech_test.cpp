@@ -24,13 +24,17 @@ class RecordingSpeech : public TSpeech {
  public:
   void Start() override { ++starts; }
   void Say(const std::string& utf8) override { said.push_back(utf8); }
-  void Stop() override {}
-  bool Speaking() const override { return false; }
+  void Stop() override {
+    ++stops;
+    speaking = false;
+  }
+  bool Speaking() const override { return speaking; }
   bool Busy() const override { return false; }
   std::string TakeProblem() override { return std::exchange(problem, {}); }
 
   S said;
-  int starts = 0;
+  int starts = 0, stops = 0;
+  bool speaking = false;  // what Speaking answers, as the test sets it
   std::string problem;
 };
 
@@ -158,7 +162,7 @@ const char* const kLayoutsWithMarks =
 
 class SpeakingWindowTest : public ProgramTest {
  protected:
-  RecordingSpeech* Speak(TEcho echo, const std::string& problem = "") {
+  RecordingSpeech* Speak(TEcho echo, const std::string& problem = "", ExtraKeys extras = {}) {
     auto speech = std::make_unique<RecordingSpeech>();
     speech->problem = problem;
     RecordingSpeech* kept = speech.get();
@@ -168,6 +172,7 @@ class SpeakingWindowTest : public ProgramTest {
     files.text = "Текст файла.\n";
     Start(files, [&] {
       Form1->Echo = echo;
+      Form1->Extras = extras;
       Form1->Speech = std::move(speech);
     });
     return kept;
@@ -210,6 +215,19 @@ TEST_F(SpeakingWindowTest, AMissingServiceIsSaidOnceAfterStartUpAndTypingGoesOn)
   EXPECT_EQ(Text(), "Текст файла.\r\nда ");
   EXPECT_EQ(ShownErrors().size(), 1u) << "said once";
   EXPECT_EQ(speech->said, S{"да"});
+}
+
+TEST_F(SpeakingWindowTest, TheSpeakKeySaysTheSentenceAndStopsTheVoice) {
+  RecordingSpeech* speech = Speak(TEcho::Off, "", {KeyRole::Speak});
+  EXPECT_EQ(speech->starts, 1) << "the key wants the service ready";
+  Type("мама мыла раму");
+  EXPECT_EQ(speech->said, S{}) << "with the echo off, typing says nothing";
+  Click("СКАЗАТЬ");
+  EXPECT_EQ(speech->said, S{"мама мыла раму"}) << "the sentence at the caret, not the file's line before it";
+  speech->speaking = true;
+  Click("СКАЗАТЬ");
+  EXPECT_EQ(speech->stops, 1) << "pressed while it speaks: a stop";
+  EXPECT_EQ(speech->said.size(), 1u) << "and nothing said again";
 }
 
 TEST_F(SpeakingWindowTest, WithEchoOffTheServiceIsNeverAsked) {

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "AtomicFile.h"
+#include "Environment.h"
 #include "FileLock.h"
 #include "ProgramFixture.h"
 #include "TextSaver.h"
@@ -472,25 +473,6 @@ TEST_F(KeptWindowTest, TheWindowSavesAsItIsTypedAndContinuesAKeptText) {
 }  // namespace
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class Environment {
- public:
-  Environment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~Environment() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A continued text is the file's text as it was, last line end or none, and then what was typed.
 TEST_F(KeptWindowTest, AContinuedTextGetsNoLineEndNobodyTyped) {

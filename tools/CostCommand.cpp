@@ -1,5 +1,6 @@
 #include "CostCommand.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +29,8 @@ const char* const CostUsage =
     "  --keys         print the cheapest presses instead of the figures, one line per word\n"
     "  --svg FILE     write a heat map of the presses per key\n"
     "  --top N        how many moves and words to list (10)\n"
+    "  --extra-keys=LIST  the program's extra command keys on every layout (speak, new, erase-word),\n"
+    "                 which take room as they do in the window\n"
     "  --scan=one|two count scan steps instead (each next and each select, from the top row after every\n"
     "                 press): the same count for one switch, whose nexts the clock makes, and for two;\n"
     "                 with --optimize and --choose, search for it\n"
@@ -56,6 +59,7 @@ struct Options {
   ChoiceSettings choice;
   int top = 10;
   SearchSettings search;
+  ExtraKeys extras;
   std::vector<std::string> files;
 };
 
@@ -88,6 +92,25 @@ PressPrice ScanArg(const std::vector<std::string>& args, std::size_t& i) {
   throw CostError("--scan wants one or two, not \"" + value + "\"", 2);
 }
 
+// --extra-keys=speak,new or the list as the next argument: the names the program's settings take.
+ExtraKeys ExtraKeysArg(const std::vector<std::string>& args, std::size_t& i) {
+  const std::string list = args[i] == "--extra-keys" ? StringArg(args, i) : args[i].substr(13);
+  ExtraKeys keys;
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    std::size_t comma = std::min(list.find(',', from), list.size());
+    std::string name = list.substr(from, comma - from);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    KeyRole role;
+    if (!ExtraKeyNamed(name, role) || std::find(keys.begin(), keys.end(), role) != keys.end())
+      throw CostError("--extra-keys wants a list of speak, new, erase-word, each once, not \"" + list + "\"", 2);
+    keys.push_back(role);
+    from = comma + 1;
+  }
+  return keys;
+}
+
 Options Parse(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -111,6 +134,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--with") o.with = StringArg(args, i);
     else if (a == "--scan" || a.rfind("--scan=", 0) == 0) o.search.price = ScanArg(args, i);
     else if (a == "--top") o.top = NumberArg(args, i, 0, 1000);
+    else if (a == "--extra-keys" || a.rfind("--extra-keys=", 0) == 0) o.extras = ExtraKeysArg(args, i);
     else if (a == "--minutes") o.search.minutes = NumberArg(args, i, 0, 600);
     else if (a == "--threads") o.search.threads = NumberArg(args, i, 1, 64);
     else if (a == "--seed") o.search.seed = NumberArg(args, i, 0, 1 << 30);
@@ -208,7 +232,7 @@ LayoutFile KeptLayouts(const std::string& path) {
 
 int Measure(const Options& o, std::ostream& out, std::ostream& err) {
   std::string error;
-  KeyboardGraph keyboard = ProbeKeyboard(o.files[0], error);
+  KeyboardGraph keyboard = ProbeKeyboard(o.files[0], error, o.extras);
   if (!error.empty()) throw CostError(error, 1);
   LoadDictionaryFile(o.files[1]);
   AnsiString text = LoadTexts(o, 2);

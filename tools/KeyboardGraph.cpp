@@ -93,14 +93,14 @@ void LayoutGraph::ComputeScanSteps() {
   }
 }
 
-KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error) {
+KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error, const ExtraKeys& extras) {
   KeyboardGraph graph;
   // The real window gives the keyboard frame its size; nothing is shown, the platform runs headless.
   auto* form = new TForm1;
   form->Show();
   graph.frameWidth = form->Keys->Width();
   graph.frameHeight = form->Keys->Height();
-  auto group = std::make_unique<Group>(form->Keys, path, form->TEXT, form->WORDS, form);
+  auto group = std::make_unique<Group>(form->Keys, path, form->TEXT, form->WORDS, form, extras);
   if (!group->error.empty())
     error = Utf8(group->error);
   else if (group->count == 0)

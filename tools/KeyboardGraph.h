@@ -52,6 +52,7 @@ struct KeyboardGraph {
   int frameWidth = 0, frameHeight = 0;
 };
 
-// Builds the program's keyboard from the layouts file at `path` and reads its graph. A file the program
-// would not take whole (its own reader's message, in UTF-8) or one without layouts fills `error`.
-KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error);
+// Builds the program's keyboard from the layouts file at `path`, with the extra command keys `extras`,
+// and reads its graph. A file the program would not take whole (its own reader's message, in UTF-8) or
+// one without layouts fills `error`.
+KeyboardGraph ProbeKeyboard(const std::string& path, std::string& error, const ExtraKeys& extras = {});

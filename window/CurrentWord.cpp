@@ -27,3 +27,23 @@ void SelectCurrentWord(TMemo* editor, TListBox* list) {
   // A screen reader says how many words the list offers when it goes there.
   list->SetAccessibleName(Ansi("Слова: ") + std::to_string(list->Items()->Count()));
 }
+
+int ErasedWordStart(const AnsiString& text, int caret) {
+  auto blank = [&](int at) { return text[at] == ' ' || text[at] == '\t'; };
+  int p = caret;
+  while (p > 0 && blank(p - 1)) --p;
+  if (p >= 2 && text[p - 2] == '\r' && text[p - 1] == '\n') return p - 2;
+  if (p >= 1 && (text[p - 1] == '\n' || text[p - 1] == '\r')) return p - 1;  // a lone break is one too
+  while (p > 0 && !blank(p - 1) && text[p - 1] != '\n' && text[p - 1] != '\r') --p;
+  return p;
+}
+
+void EraseWordBefore(TMemo* editor, TListBox* list) {
+  const int caret = editor->SelStart() + editor->SelLength();
+  const int start = ErasedWordStart(editor->Text(), caret);
+  if (start == caret) return;
+  // One change, so the editor's face and a screen reader hear of one.
+  editor->Select(start, caret - start);
+  editor->SetSelText(AnsiString());
+  SelectCurrentWord(editor, list);
+}

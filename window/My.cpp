@@ -1,5 +1,6 @@
 #include "My.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "Scanning.h"
 #include "Speech.h"
 #include "SpokenEcho.h"
+#include "SpokenText.h"
+#include "TextHistory.h"
 #include "TextReader.h"
 #include "TextSaver.h"
 #include "Timeline.h"
@@ -140,8 +143,10 @@ void TForm1::FormActivate(TObject* Sender) {
   // A working folder whose set.inf gives no keyboard at all borrows the installed one: without keys a
   // five-key user could not even close the window.
   AnsiString layoutNote;
-  std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote);
-  keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
+  std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote,
+                                         static_cast<int>(Extras.size()));
+  keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this, Extras,
+                                      [this](KeyRole role) { ECommand(role); });
   KeyboardGroup = keyboard_.get();
   TimelineMark("keyboard built");
   // A kept text goes on where it was left; leftovers of a write that was cut short go.
@@ -161,7 +166,7 @@ void TForm1::FormActivate(TObject* Sender) {
   TimelineMark("text read");
   // The speech service gets ready while the dictionary is waited for, so that a missing one is known
   // by the time the problems are said.
-  if (Speech && Echo != TEcho::Off) Speech->Start();
+  if (Speech && WantsSpeech()) Speech->Start();
   // The dictionary may still be loading on its own thread: the window waits for it only here, where
   // its counts are needed.
   BuildAlphabet();
@@ -190,7 +195,7 @@ void TForm1::FormActivate(TObject* Sender) {
                              Ansi(" Слова кончаются перед такими знаками."));
   if (text.unmappedLine > 0) AddProblem(problems, UnmappedMessage(textFile, text.unmappedLine));
   if (IsWrongKind(text.refusal)) AddProblem(problems, RefusedFileMessage(textFile, text.refusal));
-  if (echo_) AddProblem(problems, Ansi(Speech->TakeProblem()));
+  if (speechTimer_) AddProblem(problems, Ansi(Speech->TakeProblem()));
   if (!problems.empty()) Application->ShowException(Exception(problems));
 }
 
@@ -205,12 +210,18 @@ void TForm1::StartScanning() {
 
 // ---- Saying the text ----
 
+bool TForm1::WantsSpeech() const {
+  return Echo != TEcho::Off || std::find(Extras.begin(), Extras.end(), KeyRole::Speak) != Extras.end();
+}
+
 // The echo starts after the text is read: nothing the window starts with is said.
 void TForm1::StartSpeaking() {
-  if (!Speech || Echo == TEcho::Off) return;
-  echo_ = std::make_unique<TSpokenEcho>(Echo, *Speech, TEXT->Text());
+  if (!Speech || !WantsSpeech()) return;
+  if (Echo != TEcho::Off) {
+    echo_ = std::make_unique<TSpokenEcho>(Echo, *Speech, TEXT->Text());
+    TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
+  }
   speechTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SpeechDue));
-  TEXT->OnChange = Bind(this, &TForm1::TEXTChange);
   WatchSpeech();
 }
 
@@ -228,6 +239,46 @@ void TForm1::SpeechDue(TObject* Sender) {
   std::string problem = Speech->TakeProblem();
   WatchSpeech();
   if (!problem.empty()) Application->ShowException(Exception(Ansi(problem)));
+}
+
+// ---- The extra command keys ----
+
+void TForm1::ECommand(KeyRole role) {
+  switch (role) {
+    case KeyRole::Speak: SpeakSentence(); break;
+    case KeyRole::New: PutTextAside(); break;
+    default: break;  // the keyboard does the others itself
+  }
+}
+
+// The key says the sentence at the caret; pressed while the voice still speaks, it stops it.
+void TForm1::SpeakSentence() {
+  if (!speechTimer_) return;
+  if (Speech->Speaking()) {
+    Speech->Stop();
+  } else {
+    std::string sentence = SpokenSentence(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength());
+    if (sentence.empty()) return;
+    Speech->Say(sentence);
+  }
+  SpeechAsked();
+}
+
+// A new text: the one in the editor goes to the history first, and only once it is there is the editor
+// emptied, so that nothing typed is ever lost; when the history cannot take it, the text stays.
+void TForm1::PutTextAside() {
+  if (TEXT->Text().empty()) return;
+  std::string error;
+  std::string path = HistoryPath(SavedIn(), error);
+  TextFormat format = saver_ ? saver_->Format() : TextFormat{TTextEncoding::Utf8, false};
+  if (path.empty() || !AppendToHistory(path, TEXT->Text(), Ansi("новый текст"), format, error)) {
+    Application->ShowException(Exception(Ansi("Текст не отложен: его не удалось добавить в историю текстов (" +
+                                              error + "). Он остаётся в окне.")));
+    return;
+  }
+  TEXT->Select(0, static_cast<int>(TEXT->Text().size()));
+  TEXT->SetSelText(AnsiString());
+  SelectCurrentWord(TEXT, WORDS);
 }
 
 // The trie built from the dictionary is kept among the user's caches; each start after the first maps it.

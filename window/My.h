@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Grid.h"
 #include "Scanner.h"
 #include "SpeechSettings.h"
 #include "TextReader.h"
@@ -53,6 +54,10 @@ class TForm1 : public TForm {
   // before the window shows; the service is asked for nothing until the window starts.
   TEcho Echo = TEcho::Off;
   std::unique_ptr<TSpeech> Speech;
+  // The extra command keys every layout gets, in their order. Set before the window shows.
+  ExtraKeys Extras;
+  // Whether anything the settings ask for speaks: the echo or the key that says the sentence.
+  bool WantsSpeech() const;
 
   // The program is ending: writes the text if a save waits and gives the file's lock back. The text, as
   // UTF-8 with LF line ends.
@@ -83,6 +88,10 @@ class TForm1 : public TForm {
   std::unique_ptr<TTimer> saveTimer_;
 
   void StartScanning();
+
+  void ECommand(KeyRole role);  // an extra command key the window does
+  void SpeakSentence();
+  void PutTextAside();
 
   void StartSpeaking();
   void WatchSpeech();

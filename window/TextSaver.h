@@ -67,6 +67,7 @@ class TTextSaver {
   // What to tell the user, once, when writing has just started failing; empty otherwise.
   std::string TakeProblem() { return std::exchange(problem_, {}); }
   const std::string& Path() const { return path_; }
+  TextFormat Format() const { return format_; }
 
   static constexpr int kRetryAfter = 2000;  // ms between tries while the file cannot be written
   static constexpr int kPoll = 20;          // ms between looks at a save running on its own thread

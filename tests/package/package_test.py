@@ -36,7 +36,7 @@ DATA = os.path.join(ROOT, "data")
 ENTRY = "usr/share/applications/fivekeys.desktop"
 CHANGELOG = "usr/share/doc/fivekeys/changelog.gz"
 # The menu entries keep the user's text in their own data folder and show it again at the next start.
-MENU_EXEC = "fivekeys --save=auto --continue=on"
+MENU_EXEC = "fivekeys --save=auto --continue=on --extra-keys=new,erase-word"
 PROGRAMS = ("fivekeys", "fivekeys-cost")
 MANUAL_PAGES = ("usr/share/man/man1/fivekeys.1.gz", "usr/share/man/ru/man1/fivekeys.1.gz",
                 "usr/share/man/man1/fivekeys-cost.1.gz")
@@ -49,10 +49,10 @@ APPSTREAM_ACCEPTED = {
 # (Name, Name[ru], Exec, Path) by entry.
 SET_ENTRIES = {
     "usr/share/applications/fivekeys-fast.desktop":
-        ("Five keys — fast typing", "Пять клавиш — быстрый набор", "fivekeys --save=auto --continue=on",
+        ("Five keys — fast typing", "Пять клавиш — быстрый набор", "fivekeys --save=auto --continue=on --extra-keys=new,erase-word",
          "/usr/share/fivekeys/fast"),
     "usr/share/applications/fivekeys-scan.desktop":
-        ("Five keys — one switch", "Пять клавиш — одной кнопкой", "fivekeys --scan=one --save=auto --continue=on",
+        ("Five keys — one switch", "Пять клавиш — одной кнопкой", "fivekeys --scan=one --save=auto --continue=on --extra-keys=new,erase-word",
          "/usr/share/fivekeys/scan"),
 }
 DATA_FILES = ("set.inf", "text.txt", "dictionary.txt")  # what the program reads from its working folder
