@@ -20,9 +20,9 @@ const std::vector<SettingRow> kRows = {
      "a press counts only once the key has been held MS"},
     {"input", "repeat", "repeat", SettingType::OnOff, "on", 0, 1, nullptr,
      "a held key repeats (off: it acts once)"},
-    {"keys", "extra", "extra-keys", SettingType::Names, "none", 0, 0, "speak|new|erase-word",
+    {"keys", "extra", "extra-keys", SettingType::Names, "none", 0, 0, "speak|new|erase-word|send",
      "command keys added before ВЫХОД, in this order: speak (СКАЗАТЬ), new (НОВЫЙ ТЕКСТ), "
-     "erase-word (СТЕРЕТЬ СЛОВО)"},
+     "erase-word (СТЕРЕТЬ СЛОВО), send (ОТПРАВИТЬ)"},
     {"scan", "mode", "scan", SettingType::Choice, "off", 0, 0, "off|one|two",
      "scanning: the program marks one choice after another and a switch picks it"},
     {"scan", "next", "next", SettingType::Keys, "Space, PadEast", 0, 0, nullptr,

@@ -1,10 +1,12 @@
 // The program's entry: read the settings, create the application's one window and run until it closes.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ClipboardSender.h"
 #include "DataFolder.h"
 #include "Exception.h"
 #include "Forms.h"
@@ -17,6 +19,7 @@
 #include "SpeechDispatcher.h"
 #include "SpeechSettings.h"
 #include "TextSaver.h"
+#include "X11Sender.h"
 
 // The exit status when the text could not be written to its --save file at the end.
 constexpr int kTextNotKept = 3;
@@ -41,6 +44,13 @@ int ListVoices() {
   }
   for (const std::string& voice : voices) std::puts(voice.c_str());
   return 0;
+}
+
+// What the send key types into: another window on an X desktop; on a Wayland one, the clipboard.
+std::unique_ptr<TSender> OpenSender(TQtPlatform& platform, std::string& problem) {
+  if (platform.OnWayland())
+    return OpenClipboardSender([&platform](const std::string& utf8) { platform.OfferOnClipboard(utf8); });
+  return OpenX11Sender(problem);
 }
 }  // namespace
 
@@ -85,6 +95,11 @@ int main(int argc, char** argv) {
     Form1->Echo = EchoOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
+    if (std::find(Form1->Extras.begin(), Form1->Extras.end(), KeyRole::Send) != Form1->Extras.end()) {
+      Form1->SendEnter = settings.On("send-enter");
+      Form1->Sender = OpenSender(platform, problem);
+      if (!Form1->Sender) Form1->SettingsProblems.push_back("ОТПРАВИТЬ не может печатать в другие окна: " + problem + ".");
+    }
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

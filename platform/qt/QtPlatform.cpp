@@ -389,4 +389,10 @@ void TQtPlatform::LeaveOnClipboard(const std::string& utf8) {
   }
 }
 
+void TQtPlatform::OfferOnClipboard(const std::string& utf8) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Clipboard);
+}
+
+bool TQtPlatform::OnWayland() const { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 TQtPlatform::~TQtPlatform() = default;

@@ -21,6 +21,10 @@ class TQtPlatform {
   // manager, so it outlives the program.
   void LeaveOnClipboard(const std::string& utf8);
   static constexpr int kClipboardWait = 1500;  // ms at most for a clipboard manager to copy it
+  // Puts `utf8` on the clipboard while the program runs, for the user to paste; returns at once.
+  void OfferOnClipboard(const std::string& utf8);
+  // Whether Qt shows the window on a Wayland compositor (else on an X server).
+  bool OnWayland() const;
 
  private:
   struct Impl;
