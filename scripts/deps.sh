@@ -11,6 +11,7 @@ packages=(
   libxtst-dev libxcb1-dev libsdl2-dev
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   xvfb xauth xdotool imagemagick parcellite xclip
+  openbox xterm x11-xkb-utils
   qt6-wayland sway wtype grim
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
   orca
