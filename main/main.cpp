@@ -19,6 +19,7 @@
 #include "SpeechDispatcher.h"
 #include "SpeechSettings.h"
 #include "TextSaver.h"
+#include "WaylandSender.h"
 #include "X11Sender.h"
 
 // The exit status when the text could not be written to its --save file at the end.
@@ -46,11 +47,12 @@ int ListVoices() {
   return 0;
 }
 
-// What the send key types into: another window on an X desktop; on a Wayland one, the clipboard.
+// What the send key types into: another window on an X desktop and on a Wayland compositor that lets a
+// program type into another; elsewhere the clipboard.
 std::unique_ptr<TSender> OpenSender(TQtPlatform& platform, std::string& problem) {
-  if (platform.OnWayland())
-    return OpenClipboardSender([&platform](const std::string& utf8) { platform.OfferOnClipboard(utf8); });
-  return OpenX11Sender(problem);
+  if (!platform.OnWayland()) return OpenX11Sender(problem);
+  if (std::unique_ptr<TSender> typing = OpenWaylandSender(problem)) return typing;
+  return OpenClipboardSender([&platform](const std::string& utf8) { platform.OfferOnClipboard(utf8); });
 }
 }  // namespace
 

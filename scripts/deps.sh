@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
+  qt6-base-dev libgl-dev libx11-dev libwayland-dev fonts-liberation fonts-dejavu-core
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev libxxhash-dev
   hunspell-ru hunspell-tools fortunes-ru debian-faq-ru

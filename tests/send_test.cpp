@@ -1,5 +1,5 @@
 // Sending the text into another window: the keysyms of a text and the plan of key events on a map
-// given as a table (KeyPlan.*), what the window says of the target and of a failed send (Sending.*),
+// given as a table (KeyPlan.*), a virtual keyboard's map (Keymap.*), what the window says of the target and of a failed send (Sending.*),
 // and the window with a sender that records (SendingWindowTest.*).
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KeyPlan.h"
+#include "Keymap.h"
 #include "ProgramFixture.h"
 #include "Sender.h"
 #include "Sending.h"
@@ -101,6 +102,25 @@ TEST(KeyPlan, TheSpareUsedLongestAgoGivesWay) {
   TKeyPlan plan = PlanKeys({kA, kB, kA, 0x01000432}, UsMap, {200, 201});
   ASSERT_EQ(plan.steps.size(), 9u);
   EXPECT_EQ(plan.steps[5], (TKeyStep{K::Map, 201, 0x01000432})) << "б was used before а's second tap";
+}
+
+// ---- A virtual keyboard's own map ----
+
+TEST(Keymap, OneKeyForEachKeysymOnItsFirstLevel) {
+  TKeymap map = MakeKeymap({kA, 'a', kA, kKeysymReturn});
+  EXPECT_EQ(map.keycode, (std::map<TKeysym, unsigned>{{kA, 1}, {'a', 2}, {kKeysymReturn, 3}}))
+      << "evdev codes from 1, in first-use order, one per keysym";
+  struct Case {
+    const char* part;
+    const char* why;
+  } const cases[] = {
+      {"<K9> = 9;", "XKB's code is the evdev one plus 8"},
+      {"key <K9> { [ 0x01000430 ] };", "the Unicode keysym by number, on the first level"},
+      {"key <K11> { [ 0x0000ff0d ] };", "Return as any other keysym"},
+      {"xkb_types \"text\" { include \"complete\" };", "the compositor's own types and compatibility"},
+  };
+  for (const Case& c : cases) EXPECT_NE(map.text.find(c.part), std::string::npos) << c.why << "\n" << map.text;
+  EXPECT_EQ(map.text.find("<K12>"), std::string::npos) << "no key more than the keysyms need";
 }
 
 // ---- The setting ----

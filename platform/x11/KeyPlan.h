@@ -1,15 +1,8 @@
 // What typing a text takes on an X keyboard, worked out before a key is pressed: each character's
 // keysym, the key that gives it in the current map (with Shift or without), and for a character the map
 // has no key for, a spare key code given that keysym for the moment and given back at the end. Pure:
-// the map is asked through a function, so the plan is tested without a server.
-//
-//   character                    | keysym
-//   -----------------------------+---------------------------------------------
-//   LF                           | Return; a CR is dropped (CR LF is one line break)
-//   Tab                          | Tab
-//   U+0020..U+007E, U+00A0..U+00FF | the Latin-1 keysym, the same number
-//   any other                    | the Unicode keysym 0x01000000 + code point
-//   another control character    | none: it is left out
+// the map is asked through a function, so the plan is tested without a server. Each character's keysym
+// is Keysyms.h's.
 #pragma once
 
 #include <cstddef>
@@ -17,16 +10,7 @@
 #include <string>
 #include <vector>
 
-using TKeysym = unsigned long;
-
-constexpr TKeysym kKeysymReturn = 0xff0d;
-constexpr TKeysym kKeysymTab = 0xff09;
-
-// The keysym of one character; 0 for one that is not typed.
-TKeysym KeysymOf(char32_t code);
-// The keysyms of a UTF-8 text, in order, then Return when `pressEnter`; bytes that are not UTF-8 are
-// left out, as they would be by any program that reads the text.
-std::vector<TKeysym> KeysymsOf(const std::string& utf8, bool pressEnter);
+#include "Keysyms.h"
 
 // Where the current map gives a keysym: its key code (0: no key gives it) and whether Shift is held.
 struct TKeyPlace {

@@ -4,7 +4,8 @@ keeps _NET_ACTIVE_WINDOW (openbox): the phrase typed with the five keys into a t
 on the us layout; a text of two lines into a Qt text field on the ru layout; a target closed before the send
 (the text stays, one message) and then a new one, with the kept text's history holding the message once; and
 1,000 characters into a field that takes its time over each key, nothing lost. What each target received is
-read back from the file it writes.
+read back from the file it writes. With SEND_SESSION=wayland: the two lines into the field on a headless
+sway instead, typed through its virtual keyboard.
 Usage: send_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER (TEXT_FIELD in the environment: the field's binary)
 """
 import contextlib
@@ -20,6 +21,7 @@ import program_e2e  # noqa: E402
 from program_e2e import SHIPPED_LAYOUTS, START_TEXT, Fivekeys, make_work_folder, read_layouts  # noqa: E402
 from checks import SessionUnavailable, check, check_equal, wait_equal, wait_for  # noqa: E402
 from runner import run_suite  # noqa: E402
+from waylandsession import WaylandSession  # noqa: E402
 from xsession import XSession, stop_process, x11_library  # noqa: E402
 
 PHRASE = "Съешь же ещё этих мягких французских булок, да выпей же чаю. 1234567890"
@@ -73,6 +75,16 @@ class Desktop(XSession):
 
     def active(self):
         return self.xdotool("getactivewindow").strip()
+
+
+class WaylandDesktop(WaylandSession):
+    """A headless sway, which offers both the window list and the virtual keyboard the program types with."""
+
+    def activate(self, window):
+        self.swaymsg(f"[con_id={window}] focus")
+
+    def active(self):
+        return next((str(n["id"]) for n in self._windows() if n.get("focused")), None)
 
 
 class Target:
@@ -177,6 +189,15 @@ def test_a_thousand_characters_into_a_slow_field(s, out_dir):
     wait_equal(lambda: s.program.editor()["text"], "", "the editor emptied")
 
 
+def test_two_lines_into_a_text_field_on_wayland(s, out_dir):
+    check_equal(s.target_line(), f"Отправить в окно «{s.target.title}»", "the target's line")
+    s.send()
+    wait_equal(s.target.received, s.sent, "what the text field holds")
+    wait_equal(lambda: s.program.editor()["text"], "", "the editor emptied")
+    wait_equal(s.x.active, s.window, "the program's window active again")
+    s.check_clean_stderr()
+
+
 def count_presses(session):
     """Counts the keys pressed from now on."""
     pressed = [0]
@@ -239,6 +260,9 @@ def start(desktop, binary, folder, name):
 if __name__ == "__main__":
     if "TEXT_FIELD" not in os.environ:
         sys.exit("send_e2e.py needs TEXT_FIELD, the text field's binary")
+    if os.environ.get("SEND_SESSION") == "wayland":
+        run_suite("e2e_send_wayland", (test_two_lines_into_a_text_field_on_wayland,), start,
+                  session_class=WaylandDesktop)
     run_suite("e2e_send", (test_typed_phrase_into_a_terminal_on_us, test_two_lines_into_a_text_field_on_ru,
                            test_target_closed_then_another_and_history_once,
                            test_a_thousand_characters_into_a_slow_field), start, session_class=Desktop)
