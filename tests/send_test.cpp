@@ -261,6 +261,8 @@ TEST_F(SendingWindowTest, TheTargetsLineFollowsTheDesktop) {
   }
   EXPECT_NE(Info().find("Отправить в окно «почта»"), std::string::npos) << Info();
   EXPECT_EQ(Info().find(Utf8(StatisticsText())), 0u) << "the statistics stay as they were, above it";
+  Click("ОТПРАВИТЬ");
+  EXPECT_EQ(Utf8(FocusedKey()->AccessibleName()), "Отправить в окно «почта»") << "what a screen reader says of the key";
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "Grid.h"
 #include "Group.h"
 #include "LayoutFile.h"
+#include "MButton.h"
+#include "Mat.h"
 #include "MyDescription.h"
 #include "RegularFile.h"
 #include "Scanning.h"
@@ -305,7 +307,9 @@ void TForm1::SendDue(TObject* Sender) {
   sendTimer_->StartAt(Now() + kFollowTarget);
 }
 
-// The target's line stands under the statistics; a title too long for the window is cut.
+// The target's line stands under the statistics; a title too long for the window is cut. The send key
+// is named by the same line, so that a screen reader says where the text goes as the key is reached,
+// and hears it change while the key has the focus.
 void TForm1::ShowTarget() {
   constexpr std::size_t kShownTitle = 24;
   std::string title = Sender->TargetTitle();
@@ -315,7 +319,12 @@ void TForm1::ShowTarget() {
       do ++cut; while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80);
     title = title.substr(0, cut) + "…";
   }
-  Info->SetCaption(StatisticsText() + "\n" + Ansi(TargetLine(*Sender, title)));
+  const AnsiString line = Ansi(TargetLine(*Sender, title));
+  Info->SetCaption(StatisticsText() + "\n" + line);
+  for (Mat* layout : keyboard_->layouts)
+    for (const std::vector<MButton*>& row : layout->keys)
+      for (MButton* key : row)
+        if (key && key->role == KeyRole::Send) key->SetAccessibleName(line);
 }
 
 void TForm1::SendText() {

@@ -114,6 +114,13 @@ class Sending(Fivekeys):
     def send(self):
         self.press(SEND)
 
+    def expect_focus(self, caption):
+        # The send key is named by where the text goes, as the line under the statistics says.
+        if caption != SEND:
+            return super().expect_focus(caption)
+        return wait_for(lambda: (self.program.focused_button() or "").startswith("Отправить"),
+                        what="the focus on the send key, named by its target")
+
     def type_anywhere(self, text):
         """Types each character on the layout that holds it."""
         for ch in text:
@@ -151,7 +158,9 @@ def test_typed_phrase_into_a_terminal_on_us(s, out_dir):
 def test_two_lines_into_a_text_field_on_ru(s, out_dir):
     s.x.layout("ru")
     check_equal(s.target_line(), f"Отправить в окно «{s.target.title}»", "the target's line")
-    s.send()
+    s.go(SEND)
+    check_equal(s.program.focused_button(), f"Отправить в окно «{s.target.title}»", "what a screen reader hears")
+    s.x.keys("Return")
     wait_equal(s.target.received, s.sent, "what the text field holds")
     wait_equal(lambda: s.program.editor()["text"], "", "the editor emptied")
     s.check_clean_stderr()
