@@ -74,6 +74,7 @@ class TWaylandSender : public TSender {
 
   bool Follow() override {
     Read(0);
+    Prune();
     return std::exchange(changed_, false);
   }
   bool HasTarget() const override { return target_ != nullptr; }
@@ -81,6 +82,7 @@ class TWaylandSender : public TSender {
 
   TSendOutcome Send(const std::string& utf8, bool pressEnter) override {
     Read(0);
+    Prune();
     if (!target_) return {gone_ ? TSendOutcome::TKind::TargetGone : TSendOutcome::TKind::NoTarget, 0, {}};
     TToplevel* ours = nullptr;
     for (TToplevel& t : windows_)
@@ -105,6 +107,10 @@ class TWaylandSender : public TSender {
     else
       wl_display_cancel_read(d_);
     wl_display_dispatch_pending(d_);
+  }
+
+  // Forgets the windows that closed; never while a send holds one of them.
+  void Prune() {
     windows_.remove_if([](const TToplevel& t) {
       if (t.closed) zwlr_foreign_toplevel_handle_v1_destroy(t.handle);
       return t.closed;

@@ -58,6 +58,9 @@ class TX11Sender : public TSender {
     nameAtom_ = XInternAtom(d_, "_NET_WM_NAME", False);
     pidAtom_ = XInternAtom(d_, "_NET_WM_PID", False);
     utf8Atom_ = XInternAtom(d_, "UTF8_STRING", False);
+    typeAtom_ = XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False);
+    desktopAtom_ = XInternAtom(d_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    dockAtom_ = XInternAtom(d_, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XSelectInput(d_, root_, PropertyChangeMask);
     // The window active as the program starts is the one it was started from.
     TakeActive();
@@ -136,6 +139,25 @@ class TX11Sender : public TSender {
     return ours;
   }
 
+  // The desktop's own background and its panels are no place to write in, though they may be active
+  // when the program is started from them.
+  bool DesktopPart(Window w) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool part = false;
+    TErrorTrap trap(d_);
+    if (XGetWindowProperty(d_, w, typeAtom_, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32)
+      for (unsigned long i = 0; i < count; ++i) {
+        Atom a = static_cast<Atom>(reinterpret_cast<unsigned long*>(data)[i]);
+        part |= a == desktopAtom_ || a == dockAtom_;
+      }
+    if (data) XFree(data);
+    return part;
+  }
+
   bool Exists(Window w) {
     XWindowAttributes attributes;
     TErrorTrap trap(d_);
@@ -145,7 +167,7 @@ class TX11Sender : public TSender {
   // A newly active window that is not this program's becomes the target.
   bool TakeActive() {
     Window w = Active();
-    if (w == None || w == target_ || w == root_ || Ours(w)) return false;
+    if (w == None || w == target_ || w == root_ || Ours(w) || DesktopPart(w)) return false;
     TErrorTrap trap(d_);
     if (target_ != None) XSelectInput(d_, target_, NoEventMask);
     XSelectInput(d_, w, PropertyChangeMask | StructureNotifyMask);
@@ -292,7 +314,7 @@ class TX11Sender : public TSender {
 
   Display* d_;
   Window root_;
-  Atom activeAtom_, nameAtom_, pidAtom_, utf8Atom_;
+  Atom activeAtom_, nameAtom_, pidAtom_, utf8Atom_, typeAtom_, desktopAtom_, dockAtom_;
   Window target_ = None;
   bool gone_ = false;  // the target closed, and no other window was made active since
   std::string title_;
