@@ -2,18 +2,9 @@
 
 #include "AppendFile.h"
 #include "AtomicFile.h"
-#include "UserFolders.h"
 
 std::string HistoryPath(const std::string& kept, std::string& error) {
-  if (kept.empty()) {
-    std::string folder = UserFolder("XDG_DATA_HOME", ".local/share");
-    if (folder.empty()) {
-      error = "neither XDG_DATA_HOME nor HOME is set";
-      return "";
-    }
-    if (!MakeFolders(folder, error)) return "";
-    return folder + "/history.txt";
-  }
+  if (kept.empty()) return DataFolderPlace("history.txt", error);
   const std::string target = LinkTarget(kept);
   const std::size_t slash = target.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;

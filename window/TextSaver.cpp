@@ -55,15 +55,17 @@ std::string FileBytes(const AnsiString& text, TextFormat format) {
 
 std::string PlainText(const AnsiString& text) { return FileBytes(text, {TTextEncoding::Utf8, false}); }
 
-std::string AutoSavePlace(std::string& error) {
+std::string DataFolderPlace(const std::string& name, std::string& error) {
   std::string folder = UserFolder("XDG_DATA_HOME", ".local/share");
   if (folder.empty()) {
     error = "neither XDG_DATA_HOME nor HOME is set";
     return "";
   }
   if (!MakeFolders(folder, error)) return "";
-  return folder + "/text.txt";
+  return folder + "/" + name;
 }
+
+std::string AutoSavePlace(std::string& error) { return DataFolderPlace("text.txt", error); }
 
 std::vector<std::string> RescueFolders() {
   std::vector<std::string> folders;

@@ -34,6 +34,9 @@ TextFormat FormatOf(const std::string& path, TTextEncoding encoding);
 std::string FileBytes(const AnsiString& text, TextFormat format);
 // The editor's bytes as UTF-8 with LF line ends, for standard output and the clipboard.
 std::string PlainText(const AnsiString& text);
+// The file `name` of the program's data folder ($XDG_DATA_HOME/fivekeys/, ~/.local/share/… when unset),
+// the folder made when missing; empty, with `error`, when there is no such place.
+std::string DataFolderPlace(const std::string& name, std::string& error);
 // Where `save = auto` keeps the text: $XDG_DATA_HOME/fivekeys/text.txt (~/.local/share/… when unset),
 // the folder made when missing; empty, with `error`, when there is no such place.
 std::string AutoSavePlace(std::string& error);

@@ -43,11 +43,13 @@ def is_letter(ch):
 # ---- the keyboard as the program builds it ----
 
 class Layout:
-    """One layout's grid of captions: character keys, a switch key per other layout, the command keys."""
+    """One layout's grid of captions: character keys, a switch key per other layout, the command keys with
+    the extra ones (their captions, in the order --extra-keys gives them) before ВЫХОД."""
 
-    def __init__(self, index, names, cols, keys):
+    def __init__(self, index, names, cols, keys, extras=()):
         captions = ["Пробел" if ch == " " else ch for ch in keys]
-        captions += [name for j, name in enumerate(names) if j != index] + COMMAND_KEYS
+        captions += [name for j, name in enumerate(names) if j != index] + COMMAND_KEYS[:-1] + list(extras)
+        captions += COMMAND_KEYS[-1:]
         self.name = names[index]
         self.cols = cols
         self.rows = (len(captions) + cols - 1) // cols
@@ -78,12 +80,12 @@ class Layout:
         raise E2EError(f"no key {caption!r} in layout {self.name}")
 
 
-def read_layouts(path):
+def read_layouts(path, extras=()):
     lines = open(path, encoding="cp1251", newline="").read().replace("\r", "").split("\n")
     count = int(lines[0])
     names = lines[1:1 + count]
     rest = lines[1 + count:]
-    return [Layout(i, names, int(rest[2 * i]), rest[2 * i + 1]) for i in range(count)]
+    return [Layout(i, names, int(rest[2 * i]), rest[2 * i + 1], extras) for i in range(count)]
 
 
 # ---- what the editor and the word list should show ----
@@ -487,11 +489,54 @@ def test_a_later_start_reads_the_tree_an_earlier_one_built(s, out_dir):
         reads.program.stop()
 
 
+def test_the_menu_entries_keys_erase_a_word_and_put_a_text_aside(s, out_dir):
+    """As the menu entries start it (the text kept, НОВЫЙ ТЕКСТ and СТЕРЕТЬ СЛОВО on): a word erased at
+    once; a new text puts the old one in the history beside the kept text, once, and empties the editor;
+    the next start goes on with the empty text."""
+    s.program.stop()
+    data = os.path.join(s.folder, "data-home")
+    extras = ["НОВЫЙ ТЕКСТ", "СТЕРЕТЬ СЛОВО"]
+    args = ["--save=auto", "--continue=on", "--extra-keys=new,erase-word"]
+    env = {"XDG_DATA_HOME": data}
+    first = Fivekeys(s.x, s.binary, s.folder, read_layouts(SHIPPED_LAYOUTS, extras), args, env)
+    try:
+        first.text = first.program.editor()["text"]
+        first.caret = len(first.text)
+        first.type("да нет")
+        first.press("СТЕРЕТЬ СЛОВО")
+        first.text, first.caret = first.text[:-3], first.caret - 3
+        first.expect_text("after СТЕРЕТЬ СЛОВО")
+        check(first.text.endswith("да "), f"the word went, the space before it stayed: {first.text!r}")
+        put_aside = first.text
+        first.press("НОВЫЙ ТЕКСТ")
+        first.text, first.caret = "", 0
+        wait_equal(lambda: first.program.editor()["text"], "", "the editor after НОВЫЙ ТЕКСТ")
+        first.press("ВЫХОД")
+        check_equal(first.program.wait_exit(), 0, "the exit status")
+        first.check_clean_stderr()
+    finally:
+        first.program.stop()
+    history = open(os.path.join(data, "fivekeys", "text.history.txt"), "rb").read()
+    for encoding in ("utf-8", "cp1251"):  # as the kept text is written
+        with contextlib.suppress(UnicodeDecodeError):
+            held = history.decode(encoding).replace("\r", "")
+            break
+    check_equal(held.count("\n" + put_aside + "\n"), 1, f"the text put aside, once, in the history: {held!r}")
+    check(held.startswith("--- ") and "новый текст ---" in held.split("\n")[0], f"the heading: {held!r}")
+    check_equal(os.path.getsize(os.path.join(data, "fivekeys", "text.txt")), 0, "the kept text, empty")
+    again = Fivekeys(s.x, s.binary, s.folder, read_layouts(SHIPPED_LAYOUTS, extras), args, env)
+    try:
+        wait_equal(lambda: again.program.editor()["text"], "", "the next start goes on with the new, empty text")
+    finally:
+        again.program.stop()
+
+
 if __name__ == "__main__":
     run_suite("e2e_program", (test_types_a_phrase_and_exits, test_window_carries_the_icon,
                               test_arrows_wrap_around_the_grid,
                               test_held_enter_types_once_per_repeat, test_held_arrow_moves_one_cell,
                               test_window_comes_back_after_an_error_box,
                               test_captions_are_whole_at_each_resolution, test_editor_mark_survives_scrolling,
-                              test_a_later_start_reads_the_tree_an_earlier_one_built),
+                              test_a_later_start_reads_the_tree_an_earlier_one_built,
+                              test_the_menu_entries_keys_erase_a_word_and_put_a_text_aside),
               start)
