@@ -17,7 +17,6 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import program_e2e  # noqa: E402
 from program_e2e import SHIPPED_LAYOUTS, START_TEXT, Fivekeys, make_work_folder, read_layouts  # noqa: E402
 from checks import SessionUnavailable, check, check_equal, wait_equal, wait_for  # noqa: E402
 from runner import run_suite  # noqa: E402
@@ -234,16 +233,6 @@ def long_text():
     return "\n".join(lines) + "\n"
 
 
-def layouts_with_send():
-    """The shipped layouts as the program builds them with ОТПРАВИТЬ before ВЫХОД."""
-    four = program_e2e.COMMAND_KEYS
-    program_e2e.COMMAND_KEYS = four[:-1] + [SEND] + four[-1:]
-    try:
-        return read_layouts(SHIPPED_LAYOUTS)
-    finally:
-        program_e2e.COMMAND_KEYS = four
-
-
 @contextlib.contextmanager
 def start(desktop, binary, folder, name):
     work = make_work_folder(folder, name)
@@ -256,7 +245,7 @@ def start(desktop, binary, folder, name):
     args = ["--extra-keys=send", f"--save={os.path.join(work, 'kept.txt')}"]
     if "terminal" in name:
         args.append("--send-enter=on")  # cat writes a line once it ends
-    layouts = layouts_with_send()
+    layouts = read_layouts(SHIPPED_LAYOUTS, [SEND])
     s = Sending(desktop, binary, work, layouts, args=args)
     s.target, s.sent = target, text
     try:
