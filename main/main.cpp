@@ -48,10 +48,12 @@ int ListVoices() {
 }
 
 // What the send key types into: another window on an X desktop and on a Wayland compositor that lets a
-// program type into another; elsewhere the clipboard.
-std::unique_ptr<TSender> OpenSender(TQtPlatform& platform, std::string& problem) {
-  if (!platform.OnWayland()) return OpenX11Sender(problem);
-  if (std::unique_ptr<TSender> typing = OpenWaylandSender(problem)) return typing;
+// program type into another; elsewhere (no XTest, GNOME or KDE on Wayland) the clipboard, which the
+// send's message then names.
+std::unique_ptr<TSender> OpenSender(TQtPlatform& platform) {
+  std::string unused;
+  std::unique_ptr<TSender> typing = platform.OnWayland() ? OpenWaylandSender(unused) : OpenX11Sender(unused);
+  if (typing) return typing;
   return OpenClipboardSender([&platform](const std::string& utf8) { platform.OfferOnClipboard(utf8); });
 }
 }  // namespace
@@ -99,8 +101,7 @@ int main(int argc, char** argv) {
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     if (std::find(Form1->Extras.begin(), Form1->Extras.end(), KeyRole::Send) != Form1->Extras.end()) {
       Form1->SendEnter = settings.On("send-enter");
-      Form1->Sender = OpenSender(platform, problem);
-      if (!Form1->Sender) Form1->SettingsProblems.push_back("ОТПРАВИТЬ не может печатать в другие окна: " + problem + ".");
+      Form1->Sender = OpenSender(platform);
     }
     Application->Run();
   } catch (const Exception& e) {

@@ -1,5 +1,7 @@
 #include "Sending.h"
 
+#include <algorithm>
+
 namespace {
 std::string Named(const std::string& title) { return title.empty() ? "без заголовка" : "«" + title + "»"; }
 
@@ -9,6 +11,7 @@ constexpr const char* kWhatToDo =
     "активным и вернитесь сюда, затем снова нажмите ОТПРАВИТЬ.";
 
 std::string HowMuch(std::size_t typed, std::size_t length) {
+  typed = std::min(typed, length);  // a Return after the text is no character of it
   if (typed == 0) return " До него не дошло ни одного знака.";
   return " До него дошло знаков: " + std::to_string(typed) + " из " + std::to_string(length) + ".";
 }

@@ -102,7 +102,7 @@ class TX11Sender : public TSender {
     if (!Activate(target_)) return Refused(0, "the window manager did not make the window active");
     RestoreSpares();
     TSendOutcome outcome = Type(KeysymsOf(utf8, pressEnter));
-    if (ours != None) Activate(ours);
+    if (ours != None && Ours(ours)) Activate(ours);
     return outcome;
   }
 
