@@ -4,7 +4,7 @@ keeps _NET_ACTIVE_WINDOW (openbox): the phrase typed with the five keys into a t
 on the us layout; a text of two lines into a Qt text field on the ru layout; a target closed before the send
 (the text stays, one message) and then a new one, with the kept text's history holding the message once; and
 1,000 characters into a field that takes its time over each key, nothing lost. What each target received is
-read back from the file it writes. With SEND_SESSION=wayland: the two lines into the field on a headless
+read back from the file it writes. With SEND_DESKTOP=wayland: the two lines into the field on a headless
 sway instead, typed through its virtual keyboard.
 Usage: send_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER (TEXT_FIELD in the environment: the field's binary)
 """
@@ -258,7 +258,7 @@ def start(desktop, binary, folder, name):
 if __name__ == "__main__":
     if "TEXT_FIELD" not in os.environ:
         sys.exit("send_e2e.py needs TEXT_FIELD, the text field's binary")
-    if os.environ.get("SEND_SESSION") == "wayland":
+    if os.environ.get("SEND_DESKTOP") == "wayland":
         run_suite("e2e_send_wayland", (test_two_lines_into_a_text_field_on_wayland,), start,
                   session_class=WaylandDesktop)
     run_suite("e2e_send", (test_typed_phrase_into_a_terminal_on_us, test_two_lines_into_a_text_field_on_ru,
