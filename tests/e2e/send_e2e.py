@@ -97,7 +97,9 @@ class Target:
         else:
             argv = [os.environ["TEXT_FIELD"], title, self.file, str(slow_ms)]
         self.program = session.launch(argv, folder, os.path.join(folder, title))
-        self.window = self.program.wait_window(title)
+        # xdotool's search fails outright when a window it walks past (the last test's, going) is destroyed
+        # under it: that is "not yet", and the search is made again.
+        self.window = wait_for(lambda: self.program.wait_window(title), what=f"the window {title!r}")
         session.activate(self.window)
 
     def received(self):
@@ -240,7 +242,8 @@ def start(desktop, binary, folder, name):
     if text:
         with open(os.path.join(work, "text.txt"), "w", encoding="cp1251", newline="\n") as f:
             f.write(text)
-    target = Target(desktop, work, "target", terminal="terminal" in name or "closed" in name,
+    # A title of its own in each test: a window of an earlier test that is still going is never taken for it.
+    target = Target(desktop, work, "target " + name.split("_")[1], terminal="terminal" in name or "closed" in name,
                     slow_ms=5 if "slow" in name else 0)
     args = ["--extra-keys=send", f"--save={os.path.join(work, 'kept.txt')}"]
     if "terminal" in name:
