@@ -228,8 +228,11 @@ class TX11Sender : public TSender {
   TSendOutcome Type(const std::vector<TKeysym>& keysyms) {
     std::vector<unsigned> spares;
     std::map<TKeysym, TKeyPlace> places = KeyMap(spares);
-    TKeyPlan plan = PlanKeys(keysyms, [&](TKeysym k) { auto it = places.find(k); return it == places.end() ? TKeyPlace{} : it->second; },
-                             spares);
+    auto lookup = [&](TKeysym k) {
+      auto it = places.find(k);
+      return it == places.end() ? TKeyPlace{} : it->second;
+    };
+    TKeyPlan plan = PlanKeys(keysyms, lookup, spares);
     KeyCode shift = XKeysymToKeycode(d_, XK_Shift_L);
     std::size_t typed = 0;
     for (const TKeyStep& step : plan.steps) {
