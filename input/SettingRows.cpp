@@ -24,9 +24,9 @@ const std::vector<SettingRow> kRows = {
      N_("a held key repeats (off: it acts once)")},
     {"input", "return-to-letters", "return-to-letters", SettingType::OnOff, "off", 0, 1, nullptr,
      N_("after a mark and the space on the figures layout, show the layout it was reached from")},
-    {"keys", "extra", "extra-keys", SettingType::Names, "none", 0, 0, "speak|new|erase-word",
+    {"keys", "extra", "extra-keys", SettingType::Names, "none", 0, 0, "speak|new|erase-word|send",
      N_("command keys added before ВЫХОД, in this order: speak (СКАЗАТЬ), new (НОВЫЙ ТЕКСТ), "
-        "erase-word (СТЕРЕТЬ СЛОВО)")},
+        "erase-word (СТЕРЕТЬ СЛОВО), send (ОТПРАВИТЬ)")},
     {"scan", "mode", "scan", SettingType::Choice, "off", 0, 0, "off|one|two",
      N_("scanning: the program marks one choice after another and a switch picks it")},
     {"scan", "next", "next", SettingType::Keys, "Space, PadEast", 0, 0, nullptr,
@@ -60,25 +60,39 @@ const std::vector<SettingRow> kRows = {
     {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, N_("speech volume, quiet to loud")},
     {"speech", "scan", "scan-cues", SettingType::OnOff, "off", 0, 1, nullptr,
      N_("scanning: say a short cue for each mark and what a press typed; the clock waits for each cue")},
+    {"send", "enter", "send-enter", SettingType::OnOff, "off", 0, 1, nullptr,
+     N_("after the text, ОТПРАВИТЬ also presses Return in the window it types into (a chat's send)")},
     {"view", "zoom", "zoom", SettingType::Factor, "1", 1, 4, "fit",
      N_("the window FACTOR times as large, the text's and list's letters more (fit: as the screen allows)")},
 };
 
-const std::vector<std::string> kSections = {"input", "keys", "scan", "text", "speech", "view"};
+const std::vector<std::string> kSections = {"input", "keys", "scan", "text", "speech", "send", "view"};
 
 }  // namespace
 
 const std::vector<SettingRow>& SettingRows() { return kRows; }
 const std::vector<std::string>& SettingSections() { return kSections; }
 
-const SettingRow* RowByKey(const std::string& key) {
-  for (const SettingRow& row : kRows)
-    if (key == row.key) return &row;
-  return nullptr;
+const SettingRow* RowByKey(const std::string& key, const std::string& section) {
+  const SettingRow* elsewhere = nullptr;
+  for (const SettingRow& row : kRows) {
+    if (key != row.key) continue;
+    if (section == row.section) return &row;
+    if (!elsewhere) elsewhere = &row;
+  }
+  return elsewhere;
 }
 
 const SettingRow* RowByOption(const std::string& option) {
   for (const SettingRow& row : kRows)
     if (option == row.option) return &row;
+  return nullptr;
+}
+
+std::string ValueName(const SettingRow& row) { return RowByKey(row.key) == &row ? row.key : row.option; }
+
+const SettingRow* RowNamed(const std::string& name) {
+  for (const SettingRow& row : kRows)
+    if (name == ValueName(row)) return &row;
   return nullptr;
 }

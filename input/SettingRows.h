@@ -11,7 +11,7 @@
 enum class SettingType { Keys, Milliseconds, Number, OnOff, Choice, Names, Text, Factor };
 
 struct SettingRow {
-  const char* section;  // [input], [keys], [scan], [text], [speech], [view]
+  const char* section;  // [input], [keys], [scan], [text], [speech], [send], [view]
   const char* key;      // in the file
   const char* option;   // on the command line, --option=VALUE
   SettingType type;
@@ -27,6 +27,10 @@ const std::vector<SettingRow>& SettingRows();
 // The sections a settings file may have.
 const std::vector<std::string>& SettingSections();
 
-// The row of a file's key or a command-line option; null when there is none.
-const SettingRow* RowByKey(const std::string& key);
+// The row of a file's key in `section` (else the first of that key in any section, for the message
+// that names where it belongs) or of a command-line option; null when there is none.
+const SettingRow* RowByKey(const std::string& key, const std::string& section = "");
 const SettingRow* RowByOption(const std::string& option);
+// The name TSettings knows a row's value by: its key, or its option when an earlier row has that key.
+std::string ValueName(const SettingRow& row);
+const SettingRow* RowNamed(const std::string& name);

@@ -17,7 +17,7 @@ std::string QuotedRu(const std::string& text) { return "«" + Shown(text) + "»"
 }  // namespace
 
 TSettings::TSettings(KeyResolver resolve) : resolve_(std::move(resolve)) {
-  for (const SettingRow& row : SettingRows()) values_[row.key] = DefaultOf(row);
+  for (const SettingRow& row : SettingRows()) values_[ValueName(row)] = DefaultOf(row);
 }
 
 // The settings tests check that every default parses.
@@ -172,7 +172,7 @@ bool TSettings::SetFromFile(const SettingRow& row, const std::string& written, c
   value.from = Value::From::File;
   value.order = ++given_;
   value.where = where;
-  values_[row.key] = value;
+  values_[ValueName(row)] = value;
   return true;
 }
 
@@ -189,7 +189,7 @@ bool TSettings::SetOption(const std::string& option, const std::string& written,
   }
   value.from = Value::From::CommandLine;
   value.order = ++given_;
-  values_[row->key] = value;
+  values_[ValueName(*row)] = value;
   return true;
 }
 
@@ -202,8 +202,8 @@ bool TSettings::FindClash(const SettingRow*& loser, const SettingRow*& other, in
   for (std::size_t i = 0; i < keyRows.size(); ++i)
     for (std::size_t j = i + 1; j < keyRows.size(); ++j) {
       if (std::string(keyRows[i]->section) != keyRows[j]->section) continue;
-      const Value& a = values_[keyRows[i]->key];
-      const Value& b = values_[keyRows[j]->key];
+      const Value& a = values_[ValueName(*keyRows[i])];
+      const Value& b = values_[ValueName(*keyRows[j])];
       for (int key : a.keys)
         if (std::find(b.keys.begin(), b.keys.end(), key) != b.keys.end()) {
           bool aGivesWay = a.order != 0 && (b.order == 0 || a.order < b.order);
@@ -222,7 +222,7 @@ bool TSettings::Settle(SettingProblem& problem) {
   const SettingRow* other = nullptr;
   int clashKey = 0;
   while (FindClash(loser, other, clashKey)) {
-    Value& lost = values_[loser->key];
+    Value& lost = values_[ValueName(*loser)];
     std::string name;
     for (const std::string& n : SplitList(lost.text))
       if (resolve_(n) == clashKey) name = n;
@@ -245,6 +245,6 @@ int TSettings::Number(const std::string& key) const { return Get(key).number; }
 bool TSettings::On(const std::string& key) const { return Get(key).number != 0; }
 std::vector<int> TSettings::Keys(const std::string& key) const { return Get(key).keys; }
 std::vector<std::string> TSettings::Names(const std::string& key) const { return Get(key).names; }
-std::vector<int> TSettings::DefaultKeys(const std::string& key) const { return DefaultOf(*RowByKey(key)).keys; }
+std::vector<int> TSettings::DefaultKeys(const std::string& key) const { return DefaultOf(*RowNamed(key)).keys; }
 double TSettings::Factor(const std::string& key) const { return Get(key).factor; }
 bool TSettings::IsDefault(const std::string& key) const { return Get(key).from == Value::From::Default; }

@@ -39,7 +39,8 @@ class TSettings {
   // default and is reported.
   bool Settle(SettingProblem& problem);
 
-  // Typed values; the key is the file's key ("bounce", "left").
+  // Typed values; the key is the file's key ("bounce", "left"), or the option of a setting whose key an
+  // earlier section has too ("send-enter").
   const std::string& Text(const std::string& key) const;
   int Number(const std::string& key) const;
   bool On(const std::string& key) const;

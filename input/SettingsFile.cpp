@@ -40,12 +40,14 @@ class TSettingsFileReader {
     section_ = t.back() == ']' ? Lower(Trim(t.substr(1, t.size() - 2))) : "";
     const std::vector<std::string>& sections = SettingSections();
     if (std::find(sections.begin(), sections.end(), section_) != sections.end()) return;
-    Report("раздел «" + Shown(t) + "» неизвестен (есть [input], [scan], [text], [speech]); его строки пропущены");
+    std::string known;
+    for (const std::string& s : sections) known += (known.empty() ? "[" : ", [") + s + "]";
+    Report("раздел «" + Shown(t) + "» неизвестен (есть " + known + "); его строки пропущены");
     section_ = "?";
   }
 
   void ReadSetting(const std::string& key, const std::string& value) {
-    const SettingRow* row = RowByKey(key);
+    const SettingRow* row = RowByKey(key, section_);
     if (!row || section_ != row->section) {
       return Report(row ? "«" + key + "» стоит в разделе [" + row->section + "], не [" + section_ + "]"
                         : "параметра «" + Shown(key) + "» нет");

@@ -23,7 +23,7 @@ const CommandKey kCommandKeys[] = {
     {KeyRole::Erase, "<-", nullptr},          {KeyRole::Text, "ТЕКСТ", nullptr},
     {KeyRole::Words, "СЛОВА", nullptr},       {KeyRole::Exit, "ВЫХОД", nullptr},
     {KeyRole::Speak, "СКАЗАТЬ", "speak"},     {KeyRole::New, "НОВЫЙ ТЕКСТ", "new"},
-    {KeyRole::EraseWord, "СТЕРЕТЬ СЛОВО", "erase-word"},
+    {KeyRole::EraseWord, "СТЕРЕТЬ СЛОВО", "erase-word"}, {KeyRole::Send, "ОТПРАВИТЬ", "send"},
 };
 }  // namespace
 

@@ -16,7 +16,7 @@ enum class Arrow : std::uint8_t { Left, Up, Right, Down };
 constexpr int kArrowCount = 4;
 
 // What a key does when clicked.
-enum class KeyRole : std::uint8_t { Character, Switch, Erase, Text, Words, Exit, Speak, New, EraseWord };
+enum class KeyRole : std::uint8_t { Character, Switch, Erase, Text, Words, Exit, Speak, New, EraseWord, Send };
 
 constexpr int kCommandCount = 4;  // the command keys that end every layout, in this order:
 constexpr KeyRole kCommandRoles[kCommandCount] = {KeyRole::Erase, KeyRole::Text, KeyRole::Words, KeyRole::Exit};
@@ -29,6 +29,7 @@ using ExtraKeys = std::vector<KeyRole>;
 //   speak       | Speak      | СКАЗАТЬ
 //   new         | New        | НОВЫЙ ТЕКСТ
 //   erase-word  | EraseWord  | СТЕРЕТЬ СЛОВО
+//   send        | Send       | ОТПРАВИТЬ
 // The role an extra key's name stands for; false for a name that is none.
 bool ExtraKeyNamed(const std::string& name, KeyRole& role);
 // The keys of a list of names (the settings' `[keys] extra`), in its order; a name that is none is left out.

@@ -61,7 +61,8 @@ TNotifyEvent Mat::ClickHandler(KeyRole role) {
     case KeyRole::Exit: return Bind(this, &Mat::EExit);
     case KeyRole::EraseWord: return Bind(this, &Mat::EEraseWord);
     case KeyRole::Speak:
-    case KeyRole::New: return Bind(this, &Mat::ECommand);
+    case KeyRole::New:
+    case KeyRole::Send: return Bind(this, &Mat::ECommand);
   }
   return Bind(this, &Mat::EPrint);
 }

@@ -1,10 +1,12 @@
 // The program's entry: read the settings, create the application's one window and run until it closes.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ClipboardSender.h"
 #include "DataFolder.h"
 #include "Exception.h"
 #include "Forms.h"
@@ -18,6 +20,8 @@
 #include "SpeechDispatcher.h"
 #include "SpeechSettings.h"
 #include "TextSaver.h"
+#include "WaylandSender.h"
+#include "X11Sender.h"
 #include "Zoom.h"
 
 // The exit status when the text could not be written to its --save file at the end.
@@ -51,6 +55,16 @@ int ListVoices() {
   }
   for (const std::string& voice : voices) std::puts(voice.c_str());
   return 0;
+}
+
+// What the send key types into: another window on an X desktop and on a Wayland compositor that lets a
+// program type into another; elsewhere (no XTest, GNOME or KDE on Wayland) the clipboard, which the
+// send's message then names.
+std::unique_ptr<TSender> OpenSender(TQtPlatform& platform) {
+  std::string unused;
+  std::unique_ptr<TSender> typing = platform.OnWayland() ? OpenWaylandSender(unused) : OpenX11Sender(unused);
+  if (typing) return typing;
+  return OpenClipboardSender([&platform](const std::string& utf8) { platform.OfferOnClipboard(utf8); });
 }
 }  // namespace
 
@@ -106,6 +120,10 @@ int main(int argc, char** argv) {
     Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
+    if (std::find(Form1->Extras.begin(), Form1->Extras.end(), KeyRole::Send) != Form1->Extras.end()) {
+      Form1->SendEnter = settings.On("send-enter");
+      Form1->Sender = OpenSender(platform);
+    }
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

@@ -53,6 +53,7 @@ class TControl : public TObject {
   // caption), and what it adds to that, such as where the control stands.
   void SetAccessibleName(const AnsiString& name);
   void SetAccessibleDescription(const AnsiString& description);
+  const AnsiString& AccessibleName() const { return accessibleName_; }
 
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);

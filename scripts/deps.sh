@@ -4,13 +4,14 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev fonts-liberation fonts-dejavu-core
+  qt6-base-dev libgl-dev libx11-dev libwayland-dev fonts-liberation fonts-dejavu-core
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libmarisa-dev libxxhash-dev
   hunspell-ru hunspell-tools fortunes-ru debian-faq-ru
   libxtst-dev libxcb1-dev libsdl2-dev
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   xvfb xauth xdotool imagemagick parcellite xclip
+  openbox xterm x11-xkb-utils
   qt6-wayland sway wtype grim
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
   orca

@@ -15,7 +15,7 @@ jobs="${JOBS:-2}"
 cd "$root"
 . "$root/scripts/buildflags.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_CXX_FLAGS="$FIVEKEYS_CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$FIVEKEYS_LDFLAGS" \
+  -DCMAKE_CXX_FLAGS="$FIVEKEYS_CXXFLAGS" -DCMAKE_C_FLAGS="$FIVEKEYS_CFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$FIVEKEYS_LDFLAGS" \
   -DFIVEKEYS_TESTS=OFF -DFIVEKEYS_BENCH=OFF -DFIVEKEYS_FUZZ=OFF -DFIVEKEYS_SANITIZE=OFF >/dev/null
 # Everything the package holds: the program, the typing-cost tool, the compressed changelog and manual pages.
 cmake --build "$build" -j "$jobs"

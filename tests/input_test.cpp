@@ -496,8 +496,8 @@ TEST(SettingsTest, TheShippedExampleNamesEverySettingAtItsDefault) {
   EXPECT_TRUE(settings.Settle(problem));
   EXPECT_EQ(settings.Problems(), std::vector<std::string>{});
   for (const SettingRow& row : SettingRows()) {
-    EXPECT_FALSE(settings.IsDefault(row.key)) << row.key << " is missing from the example";
-    EXPECT_EQ(settings.Text(row.key), row.value) << row.key << " is not shown at its default";
+    EXPECT_FALSE(settings.IsDefault(ValueName(row))) << row.key << " is missing from the example";
+    EXPECT_EQ(settings.Text(ValueName(row)), row.value) << row.key << " is not shown at its default";
   }
 }
 }  // namespace

@@ -31,8 +31,8 @@ const char* const CostUsage =
     "  --top N        how many moves and words to list (10)\n"
     "  --return-to-letters  count as the program does with that setting: a mark and the space on the\n"
     "                 figures layout show the layout it was reached from again\n"
-    "  --extra-keys=LIST  the program's extra command keys on every layout (speak, new, erase-word),\n"
-    "                 which take room as they do in the window\n"
+    "  --extra-keys=LIST  the program's extra command keys on every layout (speak, new, erase-word,\n"
+    "                 send), which take room as they do in the window\n"
     "  --scan=one|two count scan steps instead (each next and each select, from the top row after every\n"
     "                 press): the same count for one switch, whose nexts the clock makes, and for two;\n"
     "                 with --optimize and --choose, search for it\n"
@@ -107,7 +107,7 @@ ExtraKeys ExtraKeysArg(const std::vector<std::string>& args, std::size_t& i) {
     name.erase(name.find_last_not_of(' ') + 1);
     KeyRole role;
     if (!ExtraKeyNamed(name, role) || std::find(keys.begin(), keys.end(), role) != keys.end())
-      throw CostError("--extra-keys wants a list of speak, new, erase-word, each once, not \"" + list + "\"", 2);
+      throw CostError("--extra-keys wants a list of speak, new, erase-word, send, each once, not \"" + list + "\"", 2);
     keys.push_back(role);
     from = comma + 1;
   }

@@ -19,9 +19,13 @@
 #include "Grid.h"
 #include "Group.h"
 #include "LayoutFile.h"
+#include "MButton.h"
+#include "Mat.h"
 #include "MyDescription.h"
 #include "RegularFile.h"
 #include "Scanning.h"
+#include "Sender.h"
+#include "Sending.h"
 #include "Speech.h"
 #include "SpokenEcho.h"
 #include "SpokenText.h"
@@ -42,6 +46,8 @@ const char* const DictionarySource = "http://download.documentfoundation.org/lib
 TForm1::TForm1() { Build(); }
 
 TForm1::~TForm1() {
+  sendTimer_.reset();
+  Sender.reset();
   echo_.reset();
   Speech.reset();  // its thread ends before the window it reports to
   if (scanner_) Application->Door().SetTaker(nullptr);
@@ -209,6 +215,7 @@ void TForm1::FormActivate(TObject* Sender) {
   TimelineMark("Info filled");
   StartScanning();
   StartSpeaking();
+  StartSending();
 
   // What could not be used is said once, after everything that could be used is in place.
   AnsiString problems;
@@ -282,6 +289,7 @@ void TForm1::ECommand(KeyRole role) {
   switch (role) {
     case KeyRole::Speak: SpeakSentence(); break;
     case KeyRole::New: PutTextAside(); break;
+    case KeyRole::Send: SendText(); break;
     default: break;  // the keyboard does the others itself
   }
 }
@@ -311,6 +319,72 @@ void TForm1::PutTextAside() {
                                               error + "). Он остаётся в окне.")));
     return;
   }
+  TEXT->Select(0, static_cast<int>(TEXT->Text().size()));
+  TEXT->SetSelText(AnsiString());
+  SelectCurrentWord(TEXT, WORDS);
+}
+
+// ---- Sending the text ----
+
+// The desktop tells which window is active on a connection of its own; the window reads it every so
+// often, so that the target's line is true by the time the user looks or listens.
+constexpr TClock kFollowTarget = 250;
+
+void TForm1::StartSending() {
+  if (!Sender) return;
+  sendTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::SendDue));
+  sendTimer_->StartAt(Now() + kFollowTarget);
+  ShowTarget();
+}
+
+void TForm1::SendDue(TObject* Sender) {
+  if (this->Sender->Follow()) ShowTarget();
+  sendTimer_->StartAt(Now() + kFollowTarget);
+}
+
+// The target's line stands under the statistics; a title too long for the window is cut. The send key
+// is named by the same line, so that a screen reader says where the text goes as the key is reached,
+// and hears it change while the key has the focus.
+void TForm1::ShowTarget() {
+  constexpr std::size_t kShownTitle = 24;
+  std::string title = Sender->TargetTitle();
+  if (CharacterCount(title) > kShownTitle) {
+    std::size_t cut = 0;
+    for (std::size_t n = 0; cut < title.size() && n < kShownTitle; ++n)
+      do ++cut; while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80);
+    title = title.substr(0, cut) + "…";
+  }
+  const AnsiString line = Ansi(TargetLine(*Sender, title));
+  Info->SetCaption(StatisticsText() + "\n" + line);
+  for (Mat* layout : keyboard_->layouts)
+    for (const std::vector<MButton*>& row : layout->keys)
+      for (MButton* key : row)
+        if (key && key->role == KeyRole::Send) key->SetAccessibleName(line);
+}
+
+void TForm1::SendText() {
+  if (!Sender) return;
+  std::string text = PlainText(TEXT->Text());
+  if (text.empty()) return;
+  std::string title = Sender->TargetTitle();
+  // A kept text's history holds the message before it goes, once, even when the first try fails.
+  if (saver_ && text != historyPending_) {
+    std::string error;
+    std::string path = HistoryPath(SavedIn(), error);
+    if (path.empty() || !AppendToHistory(path, TEXT->Text(), Ansi(SentTo(*Sender, title)), saver_->Format(), error)) {
+      Application->ShowException(Exception(Ansi("Текст не отправлен: его не удалось добавить в историю текстов (" +
+                                                error + "). Он остаётся в окне.")));
+      return;
+    }
+    historyPending_ = text;
+  }
+  TSendOutcome outcome = Sender->Send(text, SendEnter);
+  ShowTarget();
+  if (outcome.kind != TSendOutcome::TKind::Sent) {
+    Application->ShowException(Exception(Ansi(SendProblem(outcome, title, CharacterCount(text)))));
+    return;
+  }
+  historyPending_.clear();
   TEXT->Select(0, static_cast<int>(TEXT->Text().size()));
   TEXT->SetSelText(AnsiString());
   SelectCurrentWord(TEXT, WORDS);

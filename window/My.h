@@ -1,7 +1,7 @@
 // The main window: the keyboard frame, the text, the word list and the statistics label. Its handlers
 // call into the keyboard, the current word and the dictionary; what it does itself is its start-up
 // (building the keyboard, reading the data files, saying once what could not be used) and the services
-// it owns: keeping the text, the spoken echo and scanning.
+// it owns: keeping the text, the spoken echo, scanning and sending the text into another window.
 // It is built from MyDescription; FormActivate fills it once, at the window's first activation, and
 // builds the keyboard, which the window owns and KeyboardGroup names while it lives.
 #pragma once
@@ -18,6 +18,7 @@
 
 class Group;
 class TFileLock;
+class TSender;
 class TSpeech;
 class TSpokenEcho;
 class TTextSaver;
@@ -67,6 +68,15 @@ class TForm1 : public TForm {
   // Whether anything the settings ask for speaks: the echo, the scan's cues or the key that says the
   // sentence.
   bool WantsSpeech() const;
+  // Sending the text into the window the user writes in: the desktop's window that was active before
+  // this one (null: the send key is not on the keyboard), and whether Return follows the text. Set
+  // before the window shows.
+  std::unique_ptr<TSender> Sender;
+  bool SendEnter = false;
+
+  // The send key: types the whole text into the target and empties the editor once it went out whole;
+  // otherwise the text stays and the message box says, once, what happened.
+  void SendText();
 
   // The program is ending: writes the text if a save waits and gives the file's lock back. The text, as
   // UTF-8 with LF line ends.
@@ -109,6 +119,12 @@ class TForm1 : public TForm {
   void SpeechDue(TObject* Sender);
   std::unique_ptr<TSpokenEcho> echo_;
   std::unique_ptr<TTimer> speechTimer_;  // looks for what the service has to say while it works
+
+  void StartSending();
+  void SendDue(TObject* Sender);
+  void ShowTarget();
+  std::unique_ptr<TTimer> sendTimer_;  // follows which window is the target
+  std::string historyPending_;         // a text the history holds whose send did not go out whole
 
   std::unique_ptr<Group> keyboard_;
   std::unique_ptr<TWindowScan> scanSurface_;  // while scanning is on, the scanner steps over it

@@ -402,4 +402,10 @@ void TQtPlatform::Room(int& width, int& height) const {
   height = std::max(1, room.height() - border - title);
 }
 
+void TQtPlatform::OfferOnClipboard(const std::string& utf8) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Clipboard);
+}
+
+bool TQtPlatform::OnWayland() const { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 TQtPlatform::~TQtPlatform() = default;

@@ -24,6 +24,10 @@ class TQtPlatform {
   // The room a window has on the primary screen: its free area (without panels and docks), less what a
   // window manager's title bar and border take, in the pixels windows are laid out in.
   void Room(int& width, int& height) const;
+  // Puts `utf8` on the clipboard while the program runs, for the user to paste; returns at once.
+  void OfferOnClipboard(const std::string& utf8);
+  // Whether Qt shows the window on a Wayland compositor (else on an X server).
+  bool OnWayland() const;
 
  private:
   struct Impl;

@@ -155,6 +155,12 @@ class Worker {
 
   bool Open() {
     if (connection_) return true;
+    {
+      // Once the program ends, nothing is opened again: a service cut short by the end is going away,
+      // and the library reads a reply it never got as a string (a crash in spd_get_client_id).
+      std::lock_guard lock(s_->mutex);
+      if (s_->quit) return false;
+    }
     std::string why;
     // Threaded: only the library's own reading thread hears the service's reports of a text's end.
     SPDConnection* connection = Connect(SPD_MODE_THREADED, why);
