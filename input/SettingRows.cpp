@@ -51,9 +51,11 @@ const std::vector<SettingRow> kRows = {
     {"speech", "rate", "rate", SettingType::Number, "0", -100, 100, nullptr, "speech rate, slow to fast"},
     {"speech", "pitch", "pitch", SettingType::Number, "0", -100, 100, nullptr, "voice pitch, low to high"},
     {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, "speech volume, quiet to loud"},
+    {"predict", "cursor", "predict-cursor", SettingType::OnOff, "off", 0, 1, nullptr,
+     "after a press that types, the cursor waits on the likeliest next key"},
 };
 
-const std::vector<std::string> kSections = {"input", "scan", "text", "speech"};
+const std::vector<std::string> kSections = {"input", "scan", "text", "speech", "predict"};
 
 }  // namespace
 

@@ -156,6 +156,7 @@ void Mat::EPrint(TObject* Sender) {
   s += static_cast<MButton*>(Sender)->ch;
   memo->SetSelText(s);
   SelectCurrentWord(memo, words);
+  if (typed) typed();
 }
 
 void Mat::EBackSpace(TObject* Sender) {

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
     Form1->Scan = ScanSettingsOf(settings);
     Form1->Echo = EchoOf(settings);
+    Form1->Predict = PredictSettingsOf(settings);
     if (Form1->Echo != TEcho::Off) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();
   } catch (const Exception& e) {

@@ -123,6 +123,33 @@ TEST_F(CostTest, HandCountedScanStepsOnTheShippedGrid) {
     }
 }
 
+// Counted by hand with the predicting cursor on the same grid: the first press starts on а, every later
+// one where the last press that typed left the cursor.
+const HandCase kPredictCases[] = {
+    {kExampleKeys, "аб\n", "аб ", 3, 3, 0, "а: Enter; the cursor waits on б: Enter; аб cannot go on: on the space, Enter"},
+    {kExampleKeys, "ав 5\nаб 1\n", "аб ", 4, 4, 0, "а: Enter; it waits on в: Left Enter for б; then on the space: Enter"},
+    {kExampleKeys, "мама\n", "мама мама ", 13, 13, 0,
+     "м: Down Right Right Enter; а, м, а, space: Enter each; after the space it waits on м: five Enters"},
+    {kExampleKeys, "да\n", "Да ", 18, 18, 0,
+     "Прописные: Up Right Right Enter; Д: Right×4 Enter; the capitals' cursor waits on А; Строчные from there: "
+     "Up Right Right Enter; а from Строчные: Down Left Left Enter; then on the space: Enter"},
+    {kExampleKeys, "", "аб ", 5, 5, 0, "an empty dictionary guesses nothing: the cursor stays, as without"},
+};
+
+TEST_F(CostTest, HandCountedCostsWithThePredictingCursor) {
+  PressPrice predicting;
+  predicting.predictCursor = true;
+  for (const HandCase& c : kPredictCases) {
+    SCOPED_TRACE(c.why);
+    KeyboardGraph k = Keyboard(TwoLayouts(c.keys));
+    Dictionary(c.dictionary);
+    Measured m = Measure(k, c.text, predicting);
+    EXPECT_EQ(m.letters, c.letters);
+    EXPECT_EQ(m.withList, c.withList);
+    EXPECT_EQ(m.fromList, c.fromList);
+  }
+}
+
 TEST_F(CostTest, GraphReadsTheProgramsKeyboard) {
   KeyboardGraph k = Keyboard(TwoLayouts(kExampleKeys));
   const LayoutGraph& g = k.layouts[0];
@@ -150,18 +177,21 @@ TEST_F(CostTest, FoldKeepsWordsOfLettersAndInnerHyphens) {
   for (const FoldCase& f : kFolds) EXPECT_EQ(Utf8(FoldText(Ansi(f.text))), f.folded) << f.text;
 }
 
-// The search scores layouts with a fast count that must agree with the full one.
+// The search scores layouts with a fast count that must agree with the full one, the predicting cursor's
+// too (the counts make мама and мыла the likeliest after м, and the word's end likelier than приветствие).
 TEST_F(CostTest, FastSearchCountAgreesWithTheFullCount) {
-  Dictionary("а\nпривет\nпри\nприветствие\nмама\nмыла\nраму\nрама\nмы\n");
+  Dictionary("а 9\nпривет 5\nпри\nприветствие 2\nмама 3\nмыла 3\nраму\nрама 2\nмы\n");
+  PressPrice predicting;
+  predicting.predictCursor = true;
   AnsiString text = FoldText(Ansi("Мама мыла раму, а мы -- приветствие и привет. Рама! Приветик."));
   WordListIndex list;
   for (const char* keys : {kExampleKeys, "о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", "ъ-ёабвгдежзийклмнопрстуфхцчшщыьэюя "})
     for (int cols : {5, 11}) {
       KeyboardGraph k = Keyboard(TwoLayouts(keys, cols));
       for (bool useList : {false, true})
-        for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}}) {
+        for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}, predicting}) {
           SCOPED_TRACE(std::string(keys) + " / " + std::to_string(cols) + (useList ? " with the list" : "") +
-                       (price.Scans() ? ", scanning" : ""));
+                       (price.Scans() ? ", scanning" : "") + (price.predictCursor ? ", predicting" : ""));
           long long full = TypingCost(k, useList ? &list : nullptr, price).Run(text, false).presses;
           FoldedCost fast(text, list, price);
           EXPECT_EQ(fast.Presses(k.layouts[0], useList), full);
@@ -428,8 +458,10 @@ class CostReplayTest : public ProgramTest {
   // `typed` is the text less the characters no key types, which the tool counts and skips.
   void ExpectReplayTypes(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
                          const std::string& typed) {
-    for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}}) {
-      SCOPED_TRACE(price.Scans() ? "two switches" : "five keys");
+    PressPrice predicting;
+    predicting.predictCursor = true;
+    for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}, predicting}) {
+      SCOPED_TRACE(price.Scans() ? "two switches" : price.predictCursor ? "five keys, the cursor predicting" : "five keys");
       long long cost = 0;
       std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, price, cost);
       EXPECT_EQ(static_cast<long long>(presses.size()), cost);
@@ -443,7 +475,7 @@ class CostReplayTest : public ProgramTest {
         scan.next = {kNextSwitch};
         scan.select = {kSelectSwitch};
       }
-      Start(files);
+      Start(files, [&] { Form1->Predict.cursor = price.predictCursor; });
       TInputDoor& door = Application->Door();
       TClock now = 100000;
       door.Tick(now);  // the scanner marks the top row at the door's first tick
@@ -465,6 +497,15 @@ class CostReplayTest : public ProgramTest {
 
 TEST_F(CostReplayTest, CheapestPressesTypeTheTextOnTheShippedLayout) {
   ExpectReplayTypes(TwoLayouts(kExampleKeys), "мама\nмыла\nМосква\nпривет\nприветствие\nраму\nкто-то\n",
+                    "Мама мыла раму. В Москве кто-то сказал ПРИВЕТ, а потом приветствие - и тишина.",
+                    "Мама мыла раму В Москве кто-то сказал ПРИВЕТ а потом приветствие - и тишина");
+}
+
+// Counts that send the predicting cursor everywhere: on the word's end, a capital, a key of two, a
+// letter the text does not want next.
+TEST_F(CostReplayTest, CheapestPressesTypeTheTextWithCountsOnARepeatingLayout) {
+  ExpectReplayTypes(TwoLayouts("о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", 7),
+                    "мама 40\nмыла 7\nМосква 9\nпривет 3\nприветствие 12\nраму 2\nрама 5\nкто-то 4\nкто 30\nтишина\n",
                     "Мама мыла раму. В Москве кто-то сказал ПРИВЕТ, а потом приветствие - и тишина.",
                     "Мама мыла раму В Москве кто-то сказал ПРИВЕТ а потом приветствие - и тишина");
 }

@@ -31,6 +31,8 @@ const char* const CostUsage =
     "  --scan=one|two count scan steps instead (each next and each select, from the top row after every\n"
     "                 press): the same count for one switch, whose nexts the clock makes, and for two;\n"
     "                 with --optimize and --choose, search for it\n"
+    "  --predict=cursor  the program's predicting cursor ([predict] cursor = on): after every press\n"
+    "                 that types, the cursor waits on the likeliest next key; with --optimize, search for it\n"
     "--optimize searches a layout for the folded texts and writes it (to --out FILE, default stdout):\n"
     "  --minutes M    how long to search (5)      --threads T  searches side by side (2)\n"
     "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n"
@@ -51,6 +53,7 @@ const char* const CostUsage =
 namespace {
 struct Options {
   bool fold = false, cp1251 = false, json = false, keys = false, optimize = false, choose = false;
+  bool predictCursor = false;
   std::string svg, out, words, startWords, with;
   int every = 5, seconds = -1;
   ChoiceSettings choice;
@@ -88,6 +91,13 @@ PressPrice ScanArg(const std::vector<std::string>& args, std::size_t& i) {
   throw CostError("--scan wants one or two, not \"" + value + "\"", 2);
 }
 
+// --predict=cursor, or the value as the next argument.
+bool PredictArg(const std::vector<std::string>& args, std::size_t& i) {
+  const std::string value = args[i] == "--predict" ? StringArg(args, i) : args[i].substr(10);
+  if (value == "cursor") return true;
+  throw CostError("--predict wants cursor, not \"" + value + "\"", 2);
+}
+
 Options Parse(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -110,6 +120,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--start") o.search.start = StringArg(args, i);
     else if (a == "--with") o.with = StringArg(args, i);
     else if (a == "--scan" || a.rfind("--scan=", 0) == 0) o.search.price = ScanArg(args, i);
+    else if (a == "--predict" || a.rfind("--predict=", 0) == 0) o.predictCursor = PredictArg(args, i);
     else if (a == "--top") o.top = NumberArg(args, i, 0, 1000);
     else if (a == "--minutes") o.search.minutes = NumberArg(args, i, 0, 600);
     else if (a == "--threads") o.search.threads = NumberArg(args, i, 1, 64);
@@ -119,6 +130,8 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a.size() > 1 && a[0] == '-') throw CostError("unknown option " + a + "\n" + CostUsage, 2);
     else o.files.push_back(a);
   }
+  o.search.price.predictCursor = o.predictCursor;
+  if (o.choose && o.predictCursor) throw CostError("--choose does not search for --predict\n" + std::string(CostUsage), 2);
   std::size_t need = o.optimize || o.choose ? 2 : 3;
   if (o.files.size() < need) throw CostError(std::string("too few files\n") + CostUsage, 2);
   if (o.choose && (o.out.empty() || o.words.empty()))

@@ -56,7 +56,7 @@ void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, cons
         cursor = layout.step[cursor][arrow];
       }
       press(Press{a.layout, cursor, VK_RETURN});
-      state.SetCursor(a.layout, cursor);
+      state.SetCursor(a.layout, a.rest >= 0 ? a.rest : cursor);
       if (a.kind == Action::Switch) state.Show(layout.keys[cursor].target);
       if (a.kind == Action::List) {
         for (int i = 0; i < a.item; ++i) press(Press{a.layout, -1, VK_DOWN});

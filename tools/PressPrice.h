@@ -9,6 +9,9 @@
 
 struct PressPrice {
   enum class Way { FiveKeys, ScanOne, ScanTwo } way = Way::FiveKeys;
+  // The program's predicting cursor ([predict] cursor): after a choice that types, the cursor of the
+  // first layout or the capitals waits on the likeliest next key (window/Predict.h) instead.
+  bool predictCursor = false;
 
   bool Scans() const { return way != Way::FiveKeys; }
   // A key's price from the cursor on `from`, and a list item's.

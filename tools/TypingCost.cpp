@@ -7,6 +7,7 @@
 #include "Alphabet.h"
 #include "Completion.h"
 #include "Letters.h"
+#include "Predict.h"
 #include "Strings.h"
 #include "Trie.h"
 
@@ -108,6 +109,19 @@ TypingCost::TypingCost(const KeyboardGraph& keyboard, WordListIndex* list, Press
       if (!layout.charKeys[b].empty()) typable_[b] = true;
 }
 
+int TypingCost::Rest(int l, const AnsiString& unit, std::size_t typed, int cell) {
+  if (!price_.predictCursor || !price_.KeepsCursor() || !PredictsOn(l)) return cell;
+  // After a non-letter the next word has not begun.
+  const AnsiString word = typed <= LetterRunLength(unit) ? unit.substr(0, typed) : AnsiString();
+  auto found = likeliest_.find(word);
+  if (found == likeliest_.end()) found = likeliest_.emplace(word, LikeliestNext(word)).first;
+  const LayoutGraph& layout = keyboard_.layouts[l];
+  int rest = NearestCell(found->second, l == kCapitalsLayout, cell, [&](unsigned char b) -> const auto& {
+    return layout.charKeys[b];
+  }, [&](int from, int to) { return layout.Dist(from, to); });
+  return rest >= 0 ? rest : cell;
+}
+
 KeyboardState TypingCost::Start() const {
   return KeyboardState(keyboard_.layouts.size());
 }
@@ -204,17 +218,20 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
       }
       for (int key : layout.charKeys[b]) {
         KeyboardState next = state;
-        if (price_.KeepsCursor()) next.SetCursor(l, key);
-        Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
+        const int rest = Rest(l, unit, pos + 1, key);
+        if (price_.KeepsCursor()) next.SetCursor(l, rest);
+        Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0,
+                 static_cast<std::int16_t>(rest != key ? rest : -1)};
         search.Relax(pos + 1, next, cost + price_.Key(layout, cursor, key), id, a);
       }
       if (!options || pos >= run || layout.wordsKey < 0) continue;
-      KeyboardState next = state;
-      if (price_.KeepsCursor()) next.SetCursor(l, layout.wordsKey);
       for (const WordListIndex::Option& o : (*options)[pos]) {
         if (!(l == kCapitalsLayout ? o.upper : o.asListed)) continue;
+        KeyboardState next = state;
+        const int rest = Rest(l, unit, static_cast<std::size_t>(o.length), layout.wordsKey);
+        if (price_.KeepsCursor()) next.SetCursor(l, rest);
         Action a{Action::List, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(layout.wordsKey),
-                 static_cast<std::int16_t>(o.item)};
+                 static_cast<std::int16_t>(o.item), static_cast<std::int16_t>(rest != layout.wordsKey ? rest : -1)};
         search.Relax(static_cast<std::size_t>(o.length), next, cost + price_.List(layout, cursor, o.item), id, a);
       }
     }

@@ -47,6 +47,7 @@ struct Action {
   std::uint8_t layout;  // shown while it happens
   std::int16_t cell;    // the key that takes the Enter
   std::int16_t item;    // List: the item chosen, one Down press each
+  std::int16_t rest = -1;  // where the predicting cursor put the layout's cursor after it; -1: on `cell`
 };
 
 // One cheapest way through a unit from a given state to `exit`.
@@ -107,6 +108,10 @@ class TypingCost {
 
  private:
   const std::vector<Transition>& Solve(int unitId, const AnsiString& unit, const KeyboardState& entry);
+  // Where layout `l`'s cursor rests after a choice on `cell` left the first `typed` bytes of `unit`
+  // typed: `cell` itself, or with the predicting cursor the likeliest next key.
+  int Rest(int l, const AnsiString& unit, std::size_t typed, int cell);
+  std::unordered_map<AnsiString, AnsiString> likeliest_;  // LikeliestNext by word, as asked
   std::vector<Transition> SolveUnit(const AnsiString& unit, const KeyboardState& entry);
 
   const KeyboardGraph& keyboard_;

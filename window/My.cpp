@@ -19,6 +19,7 @@
 #include "LayoutFile.h"
 #include "MyDescription.h"
 #include "RegularFile.h"
+#include "Predict.h"
 #include "Scanning.h"
 #include "Speech.h"
 #include "SpokenEcho.h"
@@ -143,6 +144,7 @@ void TForm1::FormActivate(TObject* Sender) {
   std::string layouts = ChooseLayoutFile("set.inf", InstalledLayoutFile(), Keys->Width(), Keys->Height(), layoutNote);
   keyboard_ = std::make_unique<Group>(Keys, layouts, TEXT, WORDS, this);
   KeyboardGroup = keyboard_.get();
+  if (Predict.cursor) PredictCursor(*keyboard_, *TEXT);
   TimelineMark("keyboard built");
   // A kept text goes on where it was left; leftovers of a write that was cut short go.
   std::string textFile = "text.txt";
@@ -355,5 +357,7 @@ void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   TEXT->SetSelText(w);
   if (echo_ && echo_->WordPutIn(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength())) SpeechAsked();
   SelectCurrentWord(TEXT, WORDS);
+  // Before the keyboard has the focus back, so that the focus moves once, to the key that waits.
+  if (Predict.cursor && keyboard_) MoveToLikeliest(*keyboard_, *TEXT);
   ReturnToKeyboard();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "PredictSettings.h"
 #include "Scanner.h"
 #include "SpeechSettings.h"
 #include "TextReader.h"
@@ -41,6 +42,8 @@ class TForm1 : public TForm {
   std::vector<std::string> SettingsProblems;
   // Scanning, as the settings ask for it; the window starts it with its keyboard.
   TScanSettings Scan;
+  // Prediction, as the settings ask for it; off, the cursor stays where the user left it.
+  TPredictSettings Predict;
 
   // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
   // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.

@@ -1,0 +1,7 @@
+#include "PredictSettings.h"
+
+TPredictSettings PredictSettingsOf(const TSettings& settings) {
+  TPredictSettings predict;
+  predict.cursor = settings.On("cursor");
+  return predict;
+}
