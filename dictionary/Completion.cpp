@@ -90,6 +90,7 @@ int NextChoices(const AnsiString& prefix, NextChoice* out) {
   int depth = 0;
   TrieNode* node = FindPrefix(prefix, depth);
   if (!node) return 0;
+  MakeSums();
   int n = 0;
   for (int letter = node->childLow; letter < node->childEnd; ++letter)
     if (const TrieNode* child = FindChild(node->id, letter))

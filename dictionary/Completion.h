@@ -35,5 +35,6 @@ struct NextChoice {
 constexpr int kNextChoiceLimit = 35;  // every letter and the word's end
 
 // Writes the choices after `prefix` to `out` (room for kNextChoiceLimit) and returns how many; 0 when the
-// prefix holds a non-letter or no word begins with it. A prefix's case does not matter.
+// prefix holds a non-letter or no word begins with it. A prefix's case does not matter. The first call
+// after a load makes the sums (MakeSums).
 int NextChoices(const AnsiString& prefix, NextChoice* out);

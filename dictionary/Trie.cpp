@@ -26,6 +26,7 @@ std::int32_t LinkBuckets[kBucketCount];
 TrieNode* Root = nullptr;
 std::int32_t NodeCount = 1;
 std::int32_t WordCount = 0;
+bool SumsMade = false;
 int DictionaryLinesLeftOut = 0;
 int DictionaryUnmappedLine = 0;
 char WordBuf[kWordBufSize];
@@ -79,7 +80,6 @@ void MakeBlockResident(std::int32_t n) {
   MakeResident(&NodePool[n], &NodePool[end]);
   MakeResident(&LinkPool[n], &LinkPool[end]);
   MakeResident(&CountPool[n], &CountPool[end]);
-  MakeResident(&SumPool[n], &SumPool[end]);
 }
 
 int LetterOf(char c) { return LetterIndex(static_cast<unsigned char>(c)); }
@@ -167,7 +167,8 @@ bool AddWordAlongPath(char first, const std::int8_t* letters, int length, std::u
     Path.depth = depth + 1;
   }
   std::uint32_t added = MarkWord(node, first, count);
-  for (int k = 0; k <= length; ++k) AddToSum(SumPool[Path.nodes[k]->id], added);
+  if (SumsMade)
+    for (int k = 0; k <= length; ++k) AddToSum(SumPool[Path.nodes[k]->id], added);
   return true;
 }
 
@@ -249,7 +250,6 @@ void FinishFillingPools(std::int32_t used) {
   ReleaseUnusedTail(&NodePool[used], std::end(NodePool));
   ReleaseUnusedTail(&LinkPool[used], std::end(LinkPool));
   ReleaseUnusedTail(&CountPool[used], std::end(CountPool));
-  ReleaseUnusedTail(&SumPool[used], std::end(SumPool));
 }
 
 std::uint32_t LineCount(const char* afterWord) {
@@ -263,7 +263,15 @@ std::uint32_t LineCount(const char* afterWord) {
   return count == 0 ? 1 : static_cast<std::uint32_t>(count);
 }
 
+void MakeSums() {
+  if (SumsMade) return;
+  RebuildSums(NodeCount);
+  SumsMade = true;
+}
+
 void RebuildSums(std::int32_t nodeCount) {
+  if (nodeCount < 2) return;
+  MakeResident(&SumPool[1], &SumPool[nodeCount]);
   for (std::int32_t i = 1; i < nodeCount; ++i) SumPool[i] = CountPool[i];
   // A child's id is above its parent's: from the last node down, each node's sum is whole when it is
   // added to its parent's.
@@ -306,6 +314,7 @@ void ResetTrie() {
     SumPool[id] = 0;
   }
   Root = nullptr;
+  SumsMade = false;
   Path.depth = -1;
   NodeCount = 1;
   WordCount = 0;

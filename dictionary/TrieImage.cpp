@@ -24,7 +24,8 @@ namespace {
 // The image's first bytes: what it is, the shape of the pools it fits, whose it is, the counts that
 // loading the dictionary left, and the checksum of all of it (this field taken as zero). The pools'
 // entries 0..nodeCount-1 follow, the nodes', the links', then the words' counts. The chain heads and the
-// sums of the counts are not kept: reading makes them as a build does (TrieCheck.h, RebuildSums).
+// sums of the counts are not kept: reading makes the heads as a build does (TrieCheck.h), and the sums are
+// made when a prediction first needs them (MakeSums).
 struct ImageHeader {
   char magic[8];
   std::uint32_t format;
@@ -149,7 +150,6 @@ TrieImageRead ReadOpenImage(int fd, const TrieImageIdentity& identity) {
     ClearRead(h.nodeCount);
     return TrieImageRead::Damaged;
   }
-  RebuildSums(h.nodeCount);
   FinishFillingPools(h.nodeCount);
   Root = &NodePool[1];
   NodeCount = h.nodeCount;

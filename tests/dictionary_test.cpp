@@ -227,6 +227,7 @@ TEST_F(DictionaryTest, CountedLines) {
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(word->isWord, 1);
     EXPECT_EQ(CountPool[word->id], c.count);
+    MakeSums();
     EXPECT_EQ(SumPool[Root->id], c.count);
     EXPECT_EQ(CountPool[Root->id], 0u);
     EXPECT_EQ(CountPool[Find(Ansi("мам"))->id], 0u) << "no count where no word ends";
@@ -235,15 +236,20 @@ TEST_F(DictionaryTest, CountedLines) {
 
 TEST_F(DictionaryTest, EveryNodeSumsTheWordsBelowIt) {
   Load("мама 5\nмасло 3\nмы 2\nмыло 4\nрама");
+  EXPECT_EQ(SumPool[Root->id], 0u) << "only a prediction makes them";
+  MakeSums();
   struct {
     const char* prefix;
     std::uint64_t sum;
   } sums[] = {{"", 15}, {"м", 14}, {"ма", 8}, {"мас", 3}, {"мы", 6}, {"мыл", 4}, {"р", 1}};
   for (const auto& c : sums) EXPECT_EQ(SumPool[Find(Ansi(c.prefix))->id], c.sum) << c.prefix;
-  std::vector<std::uint64_t> built(SumPool, SumPool + NodeCount);
+  ASSERT_TRUE(AddWord(Ansi("мыльный").c_str(), 6));
+  ASSERT_TRUE(AddWord(Ansi("мама").c_str(), kMaxWordCount));
+  EXPECT_EQ(SumPool[Find(Ansi("мыл"))->id], 10u) << "a word added later adds to the sums above it";
+  std::vector<std::uint64_t> kept(SumPool, SumPool + NodeCount);
   std::fill(SumPool, SumPool + NodeCount, 0);
   RebuildSums(NodeCount);
-  EXPECT_EQ(std::vector<std::uint64_t>(SumPool, SumPool + NodeCount), built) << "made again from the counts";
+  EXPECT_EQ(std::vector<std::uint64_t>(SumPool, SumPool + NodeCount), kept) << "as made from the counts";
 }
 
 TEST_F(DictionaryTest, AMissingFileReadsAsEmpty) {
