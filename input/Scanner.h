@@ -16,6 +16,9 @@
 // With one switch the clock makes `next` every `step` ms, the first one `first` ms after a press; after
 // `cycles` rounds without a press the mark rests on the top row until any key is pressed. A key of the
 // five moved by a helper is followed: scanning goes on from the key the focus is on.
+// With `guesses` N above 0, after a pick that typed the scan first marks, one after another, each of the
+// N likeliest next keys the surface offers (Guess), each one step, a select typing it; after them it goes
+// on to the top row as above. With one switch the first of them waits `first`, as a row does.
 #pragma once
 
 #include <optional>
@@ -42,6 +45,9 @@ class TScanSurface {
   virtual void Select() = 0;      // Enter on what has the focus
   virtual bool Closed() const = 0;  // the window has closed (Enter on the exit key): nothing is left to scan
   virtual void Show(Mark mark) = 0;
+  // After a pick that typed: the cursor to the i-th likeliest next key (0 the likeliest). False, and no
+  // move, when there is no such key or the pick typed nothing.
+  virtual bool Guess(int i) { return false; }
 };
 
 struct TScanSettings {
@@ -49,11 +55,12 @@ struct TScanSettings {
   std::vector<int> next, select;  // the switches' keys; `next` only with two switches
   int step = 1000, first = 1500;  // ms
   int cycles = 4;
+  int guesses = 0;  // the likeliest next keys marked first after a pick that typed
 };
 
 class TScanner : public TKeyTaker {
  public:
-  enum class State { Starting, Rows, Keys, Words, Text, Resting };
+  enum class State { Starting, Rows, Keys, Guesses, Words, Text, Resting };
 
   TScanner(const TScanSettings& settings, TScanSurface& surface);
   State Now() const { return state_; }
@@ -70,6 +77,7 @@ class TScanner : public TKeyTaker {
   void Next(TClock now);
   void Select(TClock now);
   void Follow(bool top);  // takes up the scan where the focus is: the top row, or the focused key
+  bool Guess(int i);      // marks the i-th likeliest next key; false when there is none
   void Rest();
   void Wait(TClock now, int ms);
 
@@ -78,4 +86,5 @@ class TScanner : public TKeyTaker {
   State state_ = State::Starting;
   std::optional<TClock> due_;  // the clock's next step (one switch)
   int rounds_ = 0;            // rounds since the last press
+  int guess_ = 0;             // in Guesses: the likeliest key marked, 0 the likeliest
 };

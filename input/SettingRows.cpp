@@ -53,6 +53,8 @@ const std::vector<SettingRow> kRows = {
     {"speech", "volume", "volume", SettingType::Number, "0", -100, 100, nullptr, "speech volume, quiet to loud"},
     {"predict", "cursor", "predict-cursor", SettingType::OnOff, "off", 0, 1, nullptr,
      "after a press that types, the cursor waits on the likeliest next key"},
+    {"predict", "scan", "predict-scan", SettingType::Number, "0", 0, 5, nullptr,
+     "scanning: after a pick that types, the N likeliest next keys are marked first, before the rows"},
 };
 
 const std::vector<std::string> kSections = {"input", "scan", "text", "speech", "predict"};

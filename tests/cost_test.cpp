@@ -449,7 +449,8 @@ class CostReplayTest : public ProgramTest {
     TypingCost typing(k, &list, price);
     CostRun run = typing.Run(Ansi(text), true);
     cost = run.presses;
-    EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
+    // The guesses make a short text's every letter cheaper than a word of the list.
+    if (!price.Guesses()) EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
     std::vector<WORD> presses;
     WalkPresses(k, typing.Start(), run, price, [&](const ::Press& p) { presses.push_back(p.key); });
     return presses;
@@ -458,10 +459,14 @@ class CostReplayTest : public ProgramTest {
   // `typed` is the text less the characters no key types, which the tool counts and skips.
   void ExpectReplayTypes(const std::string& layoutFile, const std::string& dictionary, const std::string& text,
                          const std::string& typed) {
-    PressPrice predicting;
+    PressPrice predicting, guessing{PressPrice::Way::ScanTwo};
     predicting.predictCursor = true;
-    for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}, predicting}) {
-      SCOPED_TRACE(price.Scans() ? "two switches" : price.predictCursor ? "five keys, the cursor predicting" : "five keys");
+    guessing.scanGuesses = 3;
+    for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}, predicting, guessing}) {
+      SCOPED_TRACE(price.Guesses()         ? "two switches, three guesses first"
+                   : price.Scans()         ? "two switches"
+                   : price.predictCursor ? "five keys, the cursor predicting"
+                                           : "five keys");
       long long cost = 0;
       std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, price, cost);
       EXPECT_EQ(static_cast<long long>(presses.size()), cost);
@@ -475,7 +480,10 @@ class CostReplayTest : public ProgramTest {
         scan.next = {kNextSwitch};
         scan.select = {kSelectSwitch};
       }
-      Start(files, [&] { Form1->Predict.cursor = price.predictCursor; });
+      Start(files, [&] {
+        Form1->Predict.cursor = price.predictCursor;
+        Form1->Predict.scan = price.scanGuesses;
+      });
       TInputDoor& door = Application->Door();
       TClock now = 100000;
       door.Tick(now);  // the scanner marks the top row at the door's first tick

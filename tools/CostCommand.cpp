@@ -33,6 +33,8 @@ const char* const CostUsage =
     "                 with --optimize and --choose, search for it\n"
     "  --predict=cursor  the program's predicting cursor ([predict] cursor = on): after every press\n"
     "                 that types, the cursor waits on the likeliest next key; with --optimize, search for it\n"
+    "  --predict=scan=N  with --scan, the program's predicting scan ([predict] scan = N): after every\n"
+    "                 press that types, the N likeliest next keys are marked first, one step each\n"
     "--optimize searches a layout for the folded texts and writes it (to --out FILE, default stdout):\n"
     "  --minutes M    how long to search (5)      --threads T  searches side by side (2)\n"
     "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n"
@@ -54,6 +56,7 @@ namespace {
 struct Options {
   bool fold = false, cp1251 = false, json = false, keys = false, optimize = false, choose = false;
   bool predictCursor = false;
+  int scanGuesses = 0;
   std::string svg, out, words, startWords, with;
   int every = 5, seconds = -1;
   ChoiceSettings choice;
@@ -91,11 +94,18 @@ PressPrice ScanArg(const std::vector<std::string>& args, std::size_t& i) {
   throw CostError("--scan wants one or two, not \"" + value + "\"", 2);
 }
 
-// --predict=cursor, or the value as the next argument.
-bool PredictArg(const std::vector<std::string>& args, std::size_t& i) {
+// --predict=cursor or --predict=scan=N, or the value as the next argument: the cursor, or N.
+void PredictArg(const std::vector<std::string>& args, std::size_t& i, bool& cursor, int& guesses) {
   const std::string value = args[i] == "--predict" ? StringArg(args, i) : args[i].substr(10);
-  if (value == "cursor") return true;
-  throw CostError("--predict wants cursor, not \"" + value + "\"", 2);
+  if (value == "cursor") {
+    cursor = true;
+    return;
+  }
+  if (value.size() == 6 && value.rfind("scan=", 0) == 0 && value[5] >= '0' && value[5] <= '5') {
+    guesses = value[5] - '0';
+    return;
+  }
+  throw CostError("--predict wants cursor or scan=N (N 0..5), not \"" + value + "\"", 2);
 }
 
 Options Parse(const std::vector<std::string>& args) {
@@ -120,7 +130,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--start") o.search.start = StringArg(args, i);
     else if (a == "--with") o.with = StringArg(args, i);
     else if (a == "--scan" || a.rfind("--scan=", 0) == 0) o.search.price = ScanArg(args, i);
-    else if (a == "--predict" || a.rfind("--predict=", 0) == 0) o.predictCursor = PredictArg(args, i);
+    else if (a == "--predict" || a.rfind("--predict=", 0) == 0) PredictArg(args, i, o.predictCursor, o.scanGuesses);
     else if (a == "--top") o.top = NumberArg(args, i, 0, 1000);
     else if (a == "--minutes") o.search.minutes = NumberArg(args, i, 0, 600);
     else if (a == "--threads") o.search.threads = NumberArg(args, i, 1, 64);
@@ -131,6 +141,9 @@ Options Parse(const std::vector<std::string>& args) {
     else o.files.push_back(a);
   }
   o.search.price.predictCursor = o.predictCursor;
+  o.search.price.scanGuesses = o.scanGuesses;
+  if (o.scanGuesses > 0 && (o.optimize || o.choose))
+    throw CostError("--predict=scan is counted, not searched for: not with --optimize or --choose\n" + std::string(CostUsage), 2);
   if (o.choose && o.predictCursor) throw CostError("--choose does not search for --predict\n" + std::string(CostUsage), 2);
   std::size_t need = o.optimize || o.choose ? 2 : 3;
   if (o.files.size() < need) throw CostError(std::string("too few files\n") + CostUsage, 2);

@@ -46,6 +46,13 @@ void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, cons
     for (const Action& a : run.path[u]->actions) {
       const LayoutGraph& layout = keyboard.layouts[a.layout];
       if (price.Scans()) {
+        // A predicting scan's guesses come first; the focus is on each as it is marked (not kept here).
+        if (a.guess >= 0) {
+          for (int g = 0; g < a.guess; ++g) press(Press{a.layout, a.cell, kScanNext});
+          press(Press{a.layout, a.cell, kScanSelect});
+          continue;
+        }
+        for (int g = 0; g < a.skipped; ++g) press(Press{a.layout, a.cell, kScanNext});
         ScanTo(layout, a, press);
         continue;
       }

@@ -3,7 +3,8 @@
 // never help such a text, so only the first layout's cursor matters, and a word's cheapest ways from each
 // key that types a space are solved once per layout, at the prices of one way of pressing (PressPrice).
 // With the predicting cursor the dictionary's guesses for each word's prefixes are taken once, as it is
-// made: the dictionary must be loaded then and stay as it is.
+// made: the dictionary must be loaded then and stay as it is. A predicting scan (PressPrice::Guesses) is
+// counted by TypingCost alone.
 // The layout searches score every candidate with it; a test holds it to TypingCost.
 #pragma once
 

@@ -5,11 +5,13 @@
 # attribution lines; and on prose of another register, the Russian Debian FAQ (debian-faq-ru), when it is
 # installed. Needs the built tool (build/tools/fivekeys-cost) and data/dictionary.txt, or the dictionary
 # named by FIVEKEYS_DICTIONARY. With FIVEKEYS_SCAN=one (or two) the figures are scan steps per character
-# (fivekeys-cost --scan); FIVEKEYS_UNFOLDED=1 counts the texts as they are, digits and punctuation included.
+# (fivekeys-cost --scan); FIVEKEYS_UNFOLDED=1 counts the texts as they are, digits and punctuation included;
+# FIVEKEYS_PREDICT=cursor counts with the predicting cursor (fivekeys-cost --predict=cursor).
 #
 #   tools/layout_figures.sh data/set.inf data/layouts/fast.inf
 #   FIVEKEYS_DICTIONARY=data/fast/dictionary.txt tools/layout_figures.sh data/fast/set.inf
 #   FIVEKEYS_SCAN=one FIVEKEYS_DICTIONARY=data/scan/dictionary.txt tools/layout_figures.sh data/scan/set.inf
+#   FIVEKEYS_PREDICT=cursor FIVEKEYS_DICTIONARY=data/predict/dictionary.txt tools/layout_figures.sh data/fast/set.inf
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tool="${FIVEKEYS_COST:-$root/build/tools/fivekeys-cost}"
@@ -32,6 +34,7 @@ figures() {  # layouts, texts...
   local options=(--json)
   [ -n "${FIVEKEYS_UNFOLDED:-}" ] || options+=(--fold)
   [ -z "${FIVEKEYS_SCAN:-}" ] || options+=("--scan=$FIVEKEYS_SCAN")
+  [ -z "${FIVEKEYS_PREDICT:-}" ] || options+=("--predict=$FIVEKEYS_PREDICT")
   "$tool" "${options[@]}" "$@" | python3 -c '
 import json, sys
 r = json.load(sys.stdin)

@@ -201,7 +201,9 @@ void TForm1::FormActivate(TObject* Sender) {
 void TForm1::StartScanning() {
   if (Scan.mode == TScanSettings::Mode::Off || keyboard_->count == 0) return;
   scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS);
-  scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
+  TScanSettings scan = Scan;
+  scan.guesses = Predict.scan;
+  scanner_ = std::make_unique<TScanner>(scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
 }
 

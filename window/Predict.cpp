@@ -17,6 +17,14 @@ AnsiString LikeliestNext(const AnsiString& word) {
   return likeliest;
 }
 
+AnsiString RankedNext(const AnsiString& word) {
+  NextChoice choices[kNextChoiceLimit];
+  int n = NextChoices(word, choices);
+  AnsiString ranked;
+  for (int i = 0; i < n; ++i) ranked += static_cast<char>(choices[i].ch);
+  return ranked;
+}
+
 AnsiString TypedWord(const TMemo& editor) {
   AnsiString selected = editor.SelText();
   return !selected.empty() && IsLetter(static_cast<unsigned char>(selected[0])) ? selected : AnsiString();
@@ -45,6 +53,26 @@ void PredictCursor(Group& keyboard, const TMemo& editor) {
   for (Mat* layout : keyboard.layouts) layout->typed = [&keyboard, &editor] { MoveToLikeliest(keyboard, editor); };
 }
 
+// The cells of a layout that type each byte.
+static std::vector<std::vector<int>> CellsByByte(const Mat& layout) {
+  std::vector<std::vector<int>> cells(256);
+  const LayoutGrid& grid = layout.Grid();
+  for (int cell = 0; cell < grid.Total(); ++cell) {
+    const KeyPlace at = grid.Place(cell);
+    const MButton* key = layout.keys[at.row][at.col];
+    if (key && key->role == KeyRole::Character) cells[static_cast<unsigned char>(key->ch)].push_back(cell);
+  }
+  return cells;
+}
+
+std::vector<int> LikeliestCells(Group& keyboard, const TMemo& editor, int n) {
+  Mat* layout = keyboard.Shown();
+  if (!layout || !PredictsOn(keyboard.current)) return {};
+  const std::vector<std::vector<int>> cells = CellsByByte(*layout);
+  return RankedCells(RankedNext(TypedWord(editor)), keyboard.current == kCapitalsLayout, n,
+                     [&](unsigned char b) -> const std::vector<int>& { return cells[b]; });
+}
+
 void MoveToLikeliest(Group& keyboard, const TMemo& editor) {
   Mat* layout = keyboard.Shown();
   if (!layout || !PredictsOn(keyboard.current)) return;
@@ -52,16 +80,8 @@ void MoveToLikeliest(Group& keyboard, const TMemo& editor) {
   if (likeliest.empty()) return;
   const LayoutGrid& grid = layout->Grid();
   const std::vector<int> distance = DistancesFrom(grid, layout->Cursor());
-  std::vector<int> cells;
-  auto cellsOf = [&](unsigned char b) -> const std::vector<int>& {
-    cells.clear();
-    for (int cell = 0; cell < grid.Total(); ++cell) {
-      const KeyPlace at = grid.Place(cell);
-      const MButton* key = layout->keys[at.row][at.col];
-      if (key && key->role == KeyRole::Character && static_cast<unsigned char>(key->ch) == b) cells.push_back(cell);
-    }
-    return cells;
-  };
+  const std::vector<std::vector<int>> byByte = CellsByByte(*layout);
+  auto cellsOf = [&](unsigned char b) -> const std::vector<int>& { return byByte[b]; };
   int cell = NearestCell(likeliest, keyboard.current == kCapitalsLayout, layout->Cursor(), cellsOf,
                          [&](int, int to) { return distance[static_cast<std::size_t>(to)]; });
   if (cell >= 0 && cell != layout->Cursor()) layout->MoveTo(cell);

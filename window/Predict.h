@@ -15,7 +15,9 @@
 // (fewest arrow presses), then the first cell. Only the cursor moves; the layout never changes.
 #pragma once
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "Alphabet.h"
 #include "Grid.h"
@@ -53,6 +55,29 @@ int NearestCell(const AnsiString& likeliest, bool capitals, int from, CellsOf&& 
   }
   return best;
 }
+
+// The characters that may come next after `word`, the likeliest first (NextChoices).
+AnsiString RankedNext(const AnsiString& word);
+
+// Of `ranked` characters (as capitals on the capitals layout), the first `n` that a cell types, each by
+// the first cell that types it: the keys a scan marks first, in the order it marks them.
+template <class CellsOf>
+std::vector<int> RankedCells(const AnsiString& ranked, bool capitals, int n, CellsOf&& cellsOf) {
+  std::vector<int> cells;
+  for (char c : ranked) {
+    if (static_cast<int>(cells.size()) >= n) break;
+    auto b = static_cast<unsigned char>(c);
+    const auto& typing = cellsOf(capitals && b != ' ' ? ToUpper(b) : b);
+    if (typing.empty()) continue;
+    int first = *std::min_element(typing.begin(), typing.end());
+    if (std::find(cells.begin(), cells.end(), first) == cells.end()) cells.push_back(first);
+  }
+  return cells;
+}
+
+// The scan's first keys after a press that typed on the shown layout: RankedCells of the word before the
+// editor's caret, up to `n`; none on a layout without prediction.
+std::vector<int> LikeliestCells(Group& keyboard, const TMemo& editor, int n);
 
 // Gives every layout of the keyboard the predicting cursor: after a character key types, MoveToLikeliest.
 void PredictCursor(Group& keyboard, const TMemo& editor);

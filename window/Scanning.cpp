@@ -3,7 +3,9 @@
 #include "CurrentWord.h"
 #include "Forms.h"
 #include "Group.h"
+#include "MButton.h"
 #include "Mat.h"
+#include "Predict.h"
 
 TWindowScan::TWindowScan(TForm* form, Group* keyboard, TMemo* text, TListBox* words)
     : form_(form), keyboard_(keyboard), text_(text), words_(words) {}
@@ -70,7 +72,20 @@ bool TWindowScan::NextCaret() {
   return true;
 }
 
-void TWindowScan::Select() { Tap(VK_RETURN); }
+void TWindowScan::Select() {
+  const Place where = Where();
+  const MButton* key = where == Place::Keyboard && keyboard_->Shown() ? Shown().keys[Shown().CursorRow()][Shown().col] : nullptr;
+  typed_ = where == Place::Words || (key && key->role == KeyRole::Character);
+  Tap(VK_RETURN);
+}
+
+bool TWindowScan::Guess(int i) {
+  if (!typed_ || !keyboard_->Shown() || form_->ActiveControl() == words_ || form_->ActiveControl() == text_) return false;
+  const std::vector<int> cells = LikeliestCells(*keyboard_, *text_, i + 1);
+  if (static_cast<int>(cells.size()) <= i) return false;
+  Shown().MoveTo(cells[static_cast<std::size_t>(i)]);
+  return true;
+}
 
 bool TWindowScan::Closed() const { return !form_->Visible(); }
 

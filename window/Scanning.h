@@ -2,7 +2,8 @@
 // Every move is the keyboard's own (Mat::MoveTo, by the grid's cursor rule) or one of the five keys
 // pressed straight into the form's KeyDown / KeyUp (past the key map and the steady-hand filter, which
 // the scanner's own switches have already passed), so the focus guard, the handlers and what a screen reader hears stay the
-// arrows' and Enter's. The window owns it, with the scanner, while scanning is on.
+// arrows' and Enter's. The window owns it, with the scanner, while scanning is on. The likeliest next
+// keys it offers after a pick that typed are the dictionary's (window/Predict.h).
 #pragma once
 
 #include "Scanner.h"
@@ -29,6 +30,7 @@ class TWindowScan : public TScanSurface {
   void Select() override;
   bool Closed() const override;
   void Show(Mark mark) override;
+  bool Guess(int i) override;
 
  private:
   Mat& Shown() const;  // the window scans only a keyboard with a layout
@@ -41,4 +43,5 @@ class TWindowScan : public TScanSurface {
   TListBox* words_;
   Mat* marked_ = nullptr;  // the layout whose row is marked as a whole, and that row
   int markedRow_ = -1;
+  bool typed_ = false;  // the last Select was Enter on a character key or on a word of the list
 };
