@@ -14,7 +14,7 @@ from checks import check_equal, wait_equal  # noqa: E402
 from layout_e2e import KEY_NAMES, Subject, autorepeat_off, cheapest_presses, units  # noqa: E402
 from program_e2e import SHIPPED_LAYOUTS, TITLE  # noqa: E402
 from runner import run_suite  # noqa: E402
-from scan_e2e import SELECT, Scanning  # noqa: E402
+from scan_e2e import Scanning  # noqa: E402
 
 PHRASE = "мама мыла раму"
 COUNTS = {"мама": 5, "мыла": 3, "мыло": 2, "раму": 2, "рама": 1}
