@@ -80,8 +80,17 @@ void MoveToLikeliest(Group& keyboard, const TMemo& editor) {
   if (likeliest.empty()) return;
   const LayoutGrid& grid = layout->Grid();
   const std::vector<int> distance = DistancesFrom(grid, layout->Cursor());
-  const std::vector<std::vector<int>> byByte = CellsByByte(*layout);
-  auto cellsOf = [&](unsigned char b) -> const std::vector<int>& { return byByte[b]; };
+  // Usually one character is likeliest: its keys are looked for as asked, not every byte's.
+  std::vector<int> cells;
+  auto cellsOf = [&](unsigned char b) -> const std::vector<int>& {
+    cells.clear();
+    for (int cell = 0; cell < grid.Total(); ++cell) {
+      const KeyPlace at = grid.Place(cell);
+      const MButton* key = layout->keys[at.row][at.col];
+      if (key && key->role == KeyRole::Character && static_cast<unsigned char>(key->ch) == b) cells.push_back(cell);
+    }
+    return cells;
+  };
   int cell = NearestCell(likeliest, keyboard.current == kCapitalsLayout, layout->Cursor(), cellsOf,
                          [&](int, int to) { return distance[static_cast<std::size_t>(to)]; });
   if (cell >= 0 && cell != layout->Cursor()) layout->MoveTo(cell);
