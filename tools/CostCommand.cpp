@@ -187,6 +187,7 @@ std::vector<AnsiString> LoadCandidates(const Options& o) {
     std::string line = raw.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, line.find_first_of(" \t"));  // a dictionary's count after its word is no part of it
     SourceText word = DecodeText(line, o.cp1251, path);
     bool fits = word.lost == 0 && !word.bytes.empty(), cased = false;
     for (char c : word.bytes) {
