@@ -1,6 +1,5 @@
 #include "Predict.h"
 
-#include <array>
 #include <vector>
 
 #include "Completion.h"
