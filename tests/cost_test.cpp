@@ -150,6 +150,31 @@ TEST_F(CostTest, HandCountedCostsWithThePredictingCursor) {
   }
 }
 
+// Every shipped layouts file is read whole by the program's own reader, its capitals under its small
+// letters, and with the predicting cursor the set searched for it types a phrase in fewer presses than
+// the fast set's layout does.
+TEST_F(CostTest, ShippedLayoutsReadWholeAndThePredictingSetPays) {
+  const std::string data = std::string(FIVEKEYS_SOURCE_DIR) + "/data/";
+  for (const char* file : {"set.inf", "fast/set.inf", "scan/set.inf", "layouts/fast.inf", "predict/set.inf"}) {
+    SCOPED_TRACE(file);
+    std::string error;
+    KeyboardGraph k = ProbeKeyboard(data + file, error);
+    EXPECT_EQ(error, "");
+    ASSERT_GE(k.layouts.size(), 2u);
+    for (int cell = 0; cell < k.layouts[0].Cells(); ++cell)
+      if (k.layouts[0].keys[cell].role == KeyRole::Character)
+        EXPECT_EQ(k.layouts[1].keys[cell].ch, ToUpper(k.layouts[0].keys[cell].ch));
+  }
+  Dictionary("мама 9\nмыла 5\nраму 3\nрама 2\nмы 4\nпапа 3\nчитал 2\nгазету 2\nа 8\nи 9\nв 7\n");
+  PressPrice predicting;
+  predicting.predictCursor = true;
+  std::string error;
+  const std::string phrase = "мама мыла раму а папа читал газету и мы мыли раму ";
+  long long predictSet = TypingCost(ProbeKeyboard(data + "predict/set.inf", error), nullptr, predicting).Run(Ansi(phrase), false).presses;
+  long long fastSet = TypingCost(ProbeKeyboard(data + "fast/set.inf", error), nullptr, predicting).Run(Ansi(phrase), false).presses;
+  EXPECT_LT(predictSet, fastSet);
+}
+
 TEST_F(CostTest, GraphReadsTheProgramsKeyboard) {
   KeyboardGraph k = Keyboard(TwoLayouts(kExampleKeys));
   const LayoutGraph& g = k.layouts[0];
