@@ -1,6 +1,7 @@
 // One keystroke of the whole program: the click of a key runs the action, selects the current word,
 // lists its completions and refills the Qt list. The real main window, on Qt's offscreen platform,
-// with the shipped data files and the default dictionary. Also the start-up and its memory, and the
+// with the shipped data files and the default dictionary (with the predicting cursor and without). Also
+// the start-up and its memory, and the
 // keystroke while the text is kept in a file, with a large text beside an empty one.
 #include <benchmark/benchmark.h>
 
@@ -24,10 +25,11 @@
 
 namespace {
 
-void StartWindow(const TForm1::KeepText& keep = {}) {
+void StartWindow(const TForm1::KeepText& keep = {}, bool predict = false) {
   ClearDictionary();
   Form1 = new TForm1;
   Form1->Keep = keep;
+  Form1->Predict.cursor = predict;
   Form1->Show();
   Form1->Activate();
 }
@@ -37,8 +39,10 @@ void StopWindow() {
   Form1 = nullptr;
 }
 
+// Argument 1: with the predicting cursor, which after each typing click moves the focus to the likeliest
+// next key; 0: without, as the program is by default.
 void BM_Keystroke(benchmark::State& state) {
-  StartWindow();
+  StartWindow({}, state.range(0) != 0);
   const KeyRole typing = KeyRole::Character, erase = KeyRole::Erase;
   MButton* keys[] = {ShownKey(typing, "п"), ShownKey(typing, "р"), ShownKey(typing, "о"), ShownKey(erase), ShownKey(erase), ShownKey(erase)};
   for (auto _ : state)
@@ -47,7 +51,7 @@ void BM_Keystroke(benchmark::State& state) {
   state.counters["listed"] = Form1->WORDS->Items()->Count();
   StopWindow();
 }
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A keystroke while the text is kept in a file: the click, then the loop runs the save it made due
 // (the save delay is 0, so every key is saved, as at a person's pace with the default delay). The kept

@@ -1,5 +1,6 @@
 #include "Completion.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "Alphabet.h"
@@ -83,4 +84,19 @@ void ShowCompletions(const AnsiString& prefix, TStrings* list) {
   ListedCount = 0;
   NodesEntered = 0;
   ListWords(node, depth, list);
+}
+
+int NextChoices(const AnsiString& prefix, NextChoice* out) {
+  int depth = 0;
+  TrieNode* node = FindPrefix(prefix, depth);
+  if (!node) return 0;
+  MakeSums();
+  int n = 0;
+  for (int letter = node->childLow; letter < node->childEnd; ++letter)
+    if (const TrieNode* child = FindChild(node->id, letter))
+      out[n++] = NextChoice{static_cast<unsigned char>(IndexLetter(static_cast<unsigned char>(letter))), SumPool[child->id]};
+  if (node->isWord && node != Root) out[n++] = NextChoice{' ', CountPool[node->id]};
+  // Stable: the letters were added in the alphabet's order and the word's end after them.
+  std::stable_sort(out, out + n, [](const NextChoice& a, const NextChoice& b) { return a.weight > b.weight; });
+  return n;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -24,10 +25,13 @@ constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
 #endif
 alignas(kLargePageBytes) TrieNode NodePool[kNodeCapacity];
 alignas(kLargePageBytes) TrieLink LinkPool[kLinkCapacity];
+alignas(kLargePageBytes) std::uint32_t CountPool[kNodeCapacity];
+alignas(kLargePageBytes) std::uint64_t SumPool[kNodeCapacity];
 std::int32_t LinkBuckets[kBucketCount];
 TrieNode* Root = nullptr;
 std::int32_t NodeCount = 1;
 std::int32_t WordCount = 0;
+bool SumsMade = false;
 int DictionaryLinesLeftOut = 0;
 int DictionaryUnmappedLine = 0;
 char WordBuf[kWordBufSize];
@@ -80,6 +84,7 @@ void MakeBlockResident(std::int32_t n) {
   std::int32_t end = std::min(n + kNodesPerBlock, kNodeCapacity);
   MakeResident(&NodePool[n], &NodePool[end]);
   MakeResident(&LinkPool[n], &LinkPool[end]);
+  MakeResident(&CountPool[n], &CountPool[end]);
 }
 
 int LetterOf(char c) { return LetterIndex(static_cast<unsigned char>(c)); }
@@ -87,12 +92,21 @@ int LetterOf(char c) { return LetterIndex(static_cast<unsigned char>(c)); }
 // Whether `count` more nodes fit in the pool.
 bool HasRoomFor(std::size_t count) { return count <= static_cast<std::size_t>(kNodeCapacity - NodeCount); }
 
-void MarkWord(TrieNode* node, char first) {
+// Returns what the word's count grew by: less than `count` where it reached kMaxWordCount, so that the
+// sums stay the sums of the counts.
+std::uint32_t MarkWord(TrieNode* node, char first, std::uint32_t count) {
   if (!node->isWord) ++WordCount;
   node->isWord = 1;
   unsigned char c = static_cast<unsigned char>(first);
   node->capital = ToUpper(c) == c ? 1 : 0;
+  std::uint32_t& kept = CountPool[node->id];
+  std::uint32_t added = std::min(count, kMaxWordCount - kept);
+  kept += added;
+  return added;
 }
+
+// A sum only grows: one that would pass what 64 bits hold stays there rather than wrap.
+void AddToSum(std::uint64_t& sum, std::uint64_t count) { sum = count > UINT64_MAX - sum ? UINT64_MAX : sum + count; }
 
 // A chain of nodes from the root, left by the words entered before: a sorted file's next word shares
 // its first letters with it, and their nodes are known without a lookup.
@@ -129,7 +143,7 @@ void PrefetchChainHeads(std::int32_t parentId, const std::int8_t* letters, std::
 // AddWord's work for a word given as its letter indices, starting from the letters it shares with the
 // path. Finds or makes the same nodes, in the same order, as a walk from the root would: it only skips
 // lookups whose answer it knows. `first` is the word's first byte, for its case.
-bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
+bool AddWordAlongPath(char first, const std::int8_t* letters, int length, std::uint32_t count) {
   assert(length > 0 && length <= kMaxWordLength);
   if (!Root) return false;
   if (Path.depth < 0 || Path.nodes[0] != Root) StartPath(Root);
@@ -157,7 +171,9 @@ bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
     SetPathEntry(depth + 1, letter, node);
     Path.depth = depth + 1;
   }
-  MarkWord(node, first);
+  std::uint32_t added = MarkWord(node, first, count);
+  if (SumsMade)
+    for (int k = 0; k <= length; ++k) AddToSum(SumPool[Path.nodes[k]->id], added);
   return true;
 }
 
@@ -165,12 +181,13 @@ bool AddWordAlongPath(char first, const std::int8_t* letters, int length) {
 std::int8_t WordLetters[kWordBufSize];
 
 // Ends the line at its first non-letter, leaving its word, and returns the word's length with its
-// letters in WordLetters. The zero byte is a non-letter once the alphabet is built; testing it as well
-// keeps the scan inside the line even before that.
-int CutWord(char* line) {
+// letters in WordLetters and the line's count in `count`. The zero byte is a non-letter once the alphabet
+// is built; testing it as well keeps the scan inside the line even before that.
+int CutWord(char* line, std::uint32_t& count) {
   int n = 0;
   for (int letter; line[n] != '\0' && (letter = LetterOf(line[n])) != -1; ++n)
     WordLetters[n] = static_cast<std::int8_t>(letter);
+  if (n > 0) count = LineCount(line + n);
   line[n] = '\0';
   return n;
 }
@@ -220,13 +237,13 @@ TrieNode* AddNode(std::int32_t parentId, int letter) {
   return &node;
 }
 
-bool AddWord(const char* word) {
+bool AddWord(const char* word, std::uint32_t count) {
   assert(word[0] != '\0');
   std::size_t length = std::strlen(word);
   if (!Root || length > static_cast<std::size_t>(kMaxWordLength)) return false;
   for (std::size_t i = 0; i < length; ++i) WordLetters[i] = static_cast<std::int8_t>(LetterOf(word[i]));
   Path.depth = -1;  // nodes may have been made outside the loader since: nothing on the path is known
-  return AddWordAlongPath(word[0], WordLetters, static_cast<int>(length));
+  return AddWordAlongPath(word[0], WordLetters, static_cast<int>(length), std::max<std::uint32_t>(count, 1));
 }
 
 void PreparePoolsForFilling() {
@@ -237,6 +254,36 @@ void PreparePoolsForFilling() {
 void FinishFillingPools(std::int32_t used) {
   ReleaseUnusedTail(&NodePool[used], std::end(NodePool));
   ReleaseUnusedTail(&LinkPool[used], std::end(LinkPool));
+  ReleaseUnusedTail(&CountPool[used], std::end(CountPool));
+}
+
+std::uint32_t LineCount(const char* afterWord) {
+  const char* p = afterWord;
+  if (*p != ' ' && *p != '\t') return 1;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p < '0' || *p > '9') return 1;
+  std::uint64_t count = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) count = std::min<std::uint64_t>(count * 10 + static_cast<unsigned>(*p - '0'), kMaxWordCount);
+  if (*p != '\0' && *p != ' ' && *p != '\t') return 1;
+  return count == 0 ? 1 : static_cast<std::uint32_t>(count);
+}
+
+void MakeSums() {
+  if (SumsMade) return;
+  RebuildSums(NodeCount);
+  SumsMade = true;
+}
+
+void RebuildSums(std::int32_t nodeCount) {
+  if (nodeCount < 2) return;
+  MakeResident(&SumPool[1], &SumPool[nodeCount]);
+  for (std::int32_t i = 1; i < nodeCount; ++i) SumPool[i] = CountPool[i];
+  // A child's id is above its parent's: from the last node down, each node's sum is whole when it is
+  // added to its parent's.
+  for (std::int32_t i = nodeCount - 1; i > 1; --i) {
+    std::int32_t parent = (LinkPool[i].key - kKeyOffset) / kKeyStride;
+    AddToSum(SumPool[parent], SumPool[i]);
+  }
 }
 
 void BuildTrieFromText(const char* path) {
@@ -249,12 +296,14 @@ void BuildTrieFromText(const char* path) {
   std::size_t length = 0;
   bool truncated = false;
   while (reader.ReadLine(WordBuf, sizeof WordBuf, length, truncated)) {
-    int letters = CutWord(WordBuf);
+    std::uint32_t count = 1;
+    int letters = CutWord(WordBuf, count);
     if (letters == 0) continue;
     // A full pool only counts what is left: a word could still be stored along a path that exists,
     // but looking for that path costs a walk of the hash chains per letter, and for millions of
     // lines the window would wait seconds for words of which at best a handful are kept.
-    if (NodeCount == kNodeCapacity || !AddWordAlongPath(WordBuf[0], WordLetters, letters)) ++DictionaryLinesLeftOut;
+    if (NodeCount == kNodeCapacity || !AddWordAlongPath(WordBuf[0], WordLetters, letters, count))
+      ++DictionaryLinesLeftOut;
   }
   if (Root) Root->isWord = 0;
   DictionaryUnmappedLine = reader.FirstUnmappedLine();
@@ -266,8 +315,11 @@ void ResetTrie() {
     LinkBuckets[BucketOf(LinkPool[id].key)] = 0;
     LinkPool[id] = TrieLink{};
     NodePool[id] = TrieNode{};
+    CountPool[id] = 0;
+    SumPool[id] = 0;
   }
   Root = nullptr;
+  SumsMade = false;
   Path.depth = -1;
   NodeCount = 1;
   WordCount = 0;

@@ -35,6 +35,19 @@ struct TrieLink {
 
 extern TrieNode NodePool[kNodeCapacity];
 extern TrieLink LinkPool[kLinkCapacity];
+// How often each word is used, by the node it ends on: 0 exactly where no word ends, at least 1 where
+// one does (a dictionary line without a count counts one). And for every node the sum of the counts of
+// the words at and below it, so that how likely each next letter is can be read off a node's children
+// at once, without a walk of what lies below them. Both are by node id, like the node pool. Only a
+// prediction reads the sums: neither the loader nor an image makes them, MakeSums does, once, in one
+// pass over the used nodes (a few milliseconds for the default dictionary), and AddWord keeps them.
+constexpr std::uint32_t kMaxWordCount = 0xFFFFFFFFu;  // a larger count, or a sum that would pass it, is this
+extern std::uint32_t CountPool[kNodeCapacity];
+extern std::uint64_t SumPool[kNodeCapacity];
+extern bool SumsMade;  // SumPool holds the sums of the trie as it stands
+
+// Makes the sums, unless they are made.
+void MakeSums();
 extern std::int32_t LinkBuckets[kBucketCount];  // chain heads: positions in LinkPool, 0 when empty
 extern TrieNode* Root;                       // none until LoadDictionary runs
 extern std::int32_t NodeCount;               // the id the next node gets: nodes created + 1
@@ -61,12 +74,22 @@ TrieNode* FindChild(std::int32_t parentId, int letter);  // none when there is n
 TrieNode* AddNode(std::int32_t parentId, int letter);
 
 // Enters a non-empty word of letters (index 0..33) and marks its end; the case of its first byte sets
-// `capital`, the last entry of a word deciding. False, with the trie unchanged, when the word is longer
-// than kMaxWordLength or its new nodes would not all fit.
-bool AddWord(const char* word);
+// `capital`, the last entry of a word deciding. Its count grows by `count` (at most to kMaxWordCount), and
+// so does every sum along its path, when the sums are made. False, with the trie unchanged, when the word is longer than
+// kMaxWordLength or its new nodes would not all fit.
+bool AddWord(const char* word, std::uint32_t count = 1);
+
+// The count a dictionary line gives the word it starts with, from what follows the word: at least one
+// space or tab, then decimal digits, then the line's end or a space or tab. A line without one, or with anything else
+// there, counts one, as does a count of 0 (every word of the dictionary is used at least once); a count
+// past kMaxWordCount is kMaxWordCount.
+std::uint32_t LineCount(const char* afterWord);
+
+// Makes the sums of nodes 1..nodeCount-1 from their counts and links. Needs sound links (TrieCheck.h).
+void RebuildSums(std::int32_t nodeCount);
 
 // Creates a fresh root and enters the word of every line of the file: its leading run of letters, from
-// its first kMaxWordLength bytes. A missing file reads as empty. Counts lines that did not fit, and
+// its first kMaxWordLength bytes, with the line's count (LineCount); a word on several lines adds them. A missing file reads as empty. Counts lines that did not fit, and
 // once the node pool is full every further line with a word, without looking for it in the trie. What
 // waits for a load on another thread, or reads an image instead, is DictionaryLoad.h.
 void BuildTrieFromText(const char* path);

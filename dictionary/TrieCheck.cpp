@@ -127,3 +127,10 @@ bool CheckTrie(std::int32_t nodeCount, std::int32_t wordCount) {
   }
   return false;
 }
+
+bool CheckCounts(std::int32_t nodeCount) {
+  if (nodeCount < 2 || nodeCount > kNodeCapacity || CountPool[0] != 0) return false;
+  for (std::int32_t i = 1; i < nodeCount; ++i)
+    if ((CountPool[i] != 0) != (NodePool[i].isWord != 0)) return false;
+  return true;
+}

@@ -25,3 +25,8 @@
 // False, with the chain heads zero again, on the first thing that differs. It costs one pass over the
 // used entries and a walk of each chain as it stands when its new link joins it.
 bool CheckTrie(std::int32_t nodeCount, std::int32_t wordCount);
+
+// Whether the counts pool's entries 0..nodeCount-1 are as a build makes them: 0 where no word ends (entry
+// 0 and the root too), at least 1 where one does. Looks at the nodes' isWord only as bytes, so it may run
+// before CheckTrie. Changes nothing.
+bool CheckCounts(std::int32_t nodeCount);

@@ -23,8 +23,9 @@
 namespace {
 // The image's first bytes: what it is, the shape of the pools it fits, whose it is, the counts that
 // loading the dictionary left, and the checksum of all of it (this field taken as zero). The pools'
-// entries 0..nodeCount-1 follow, the nodes', then the links'. The chain heads are not kept: reading
-// makes them as a build does (TrieCheck.h).
+// entries 0..nodeCount-1 follow, the nodes', the links', then the words' counts. The chain heads and the
+// sums of the counts are not kept: reading makes the heads as a build does (TrieCheck.h), and the sums are
+// made when a prediction first needs them (MakeSums).
 struct ImageHeader {
   char magic[8];
   std::uint32_t format;
@@ -35,12 +36,16 @@ struct ImageHeader {
   std::uint64_t checksum;  // XXH3, 64 bits
 };
 constexpr char kMagic[8] = {'f', 'k', 't', 'r', 'i', 'e', '\r', '\n'};
-constexpr std::uint32_t kFormat = 2;
+constexpr std::uint32_t kFormat = 3;  // 3: the counts pool
 
 std::size_t PoolBytes(std::int32_t nodeCount) { return static_cast<std::size_t>(nodeCount) * sizeof(TrieNode); }
 static_assert(sizeof(TrieNode) == sizeof(TrieLink), "both pools' parts are the same size");
 
-std::size_t ImageBytes(std::int32_t nodeCount) { return sizeof(ImageHeader) + 2 * PoolBytes(nodeCount); }
+std::size_t CountBytes(std::int32_t nodeCount) { return static_cast<std::size_t>(nodeCount) * sizeof(CountPool[0]); }
+
+std::size_t ImageBytes(std::int32_t nodeCount) {
+  return sizeof(ImageHeader) + 2 * PoolBytes(nodeCount) + CountBytes(nodeCount);
+}
 
 ImageHeader HeaderFor(const TrieImageIdentity& identity) {
   ImageHeader h;
@@ -140,6 +145,7 @@ bool ReadSummed(int fd, void* to, std::size_t bytes, std::size_t offset, Checksu
 void ClearRead(std::int32_t nodeCount) {
   std::memset(static_cast<void*>(NodePool), 0, PoolBytes(nodeCount));
   std::memset(static_cast<void*>(LinkPool), 0, PoolBytes(nodeCount));
+  std::memset(static_cast<void*>(CountPool), 0, CountBytes(nodeCount));
 }
 
 TrieImageRead ReadOpenImage(int fd, const TrieImageIdentity& identity) {
@@ -151,8 +157,9 @@ TrieImageRead ReadOpenImage(int fd, const TrieImageIdentity& identity) {
   PreparePoolsForFilling();
   Checksum sum(h);
   std::size_t part = PoolBytes(h.nodeCount);
-  bool read = ReadSummed(fd, NodePool, part, sizeof h, sum) && ReadSummed(fd, LinkPool, part, sizeof h + part, sum);
-  if (!read || sum.Value() != h.checksum || !CheckTrie(h.nodeCount, h.wordCount)) {
+  bool read = ReadSummed(fd, NodePool, part, sizeof h, sum) && ReadSummed(fd, LinkPool, part, sizeof h + part, sum) &&
+              ReadSummed(fd, CountPool, CountBytes(h.nodeCount), sizeof h + 2 * part, sum);
+  if (!read || sum.Value() != h.checksum || !CheckCounts(h.nodeCount) || !CheckTrie(h.nodeCount, h.wordCount)) {
     ClearRead(h.nodeCount);
     return TrieImageRead::Damaged;
   }
@@ -232,10 +239,12 @@ bool WriteTrieImage(const std::string& image, const TrieImageIdentity& identity,
   h.unmappedLine = DictionaryUnmappedLine;
   std::string_view nodes(reinterpret_cast<const char*>(NodePool), PoolBytes(NodeCount));
   std::string_view links(reinterpret_cast<const char*>(LinkPool), PoolBytes(NodeCount));
+  std::string_view counts(reinterpret_cast<const char*>(CountPool), CountBytes(NodeCount));
   Checksum sum(h);
   sum.Add(nodes.data(), nodes.size());
   sum.Add(links.data(), links.size());
+  sum.Add(counts.data(), counts.size());
   h.checksum = sum.Value();
-  std::vector<std::string_view> pieces = {{reinterpret_cast<const char*>(&h), sizeof h}, nodes, links};
+  std::vector<std::string_view> pieces = {{reinterpret_cast<const char*>(&h), sizeof h}, nodes, links, counts};
   return WriteFileAtomically(image, pieces, error);
 }

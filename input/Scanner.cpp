@@ -96,6 +96,9 @@ void TScanner::Next(TClock now) {
         surface_.Show(TScanSurface::Mark::Key);
       }
       break;
+    case State::Guesses:
+      if (!Guess(guess_ + 1)) Follow(true);  // past the last of them: the rows, as after any pick
+      break;
     case State::Words:
       if (!surface_.NextWord()) {
         surface_.LeaveWords();
@@ -133,9 +136,17 @@ void TScanner::Select(TClock now) {
       pause_.reset();
       return;
     }
-    Follow(true);
+    if (!Guess(0)) Follow(true);
   }
   Wait(now, settings_.first);
+}
+
+bool TScanner::Guess(int i) {
+  if (i >= settings_.guesses || surface_.Where() != TScanSurface::Place::Keyboard || !surface_.Guess(i)) return false;
+  guess_ = i;
+  state_ = State::Guesses;
+  surface_.Show(TScanSurface::Mark::Key);
+  return true;
 }
 
 void TScanner::Follow(bool top) {

@@ -26,6 +26,9 @@
 //   still being said kCueWait ms after the mark | `step` (`first`) from then: a service that never
 //                                               | says it ended does not stop the scan
 // Two switches wait for nobody: a switch pressed during a cue moves on, and the surface cuts it off.
+// With `guesses` N above 0, after a pick that typed the scan first marks, one after another, each of the
+// N likeliest next keys the surface offers (Guess), each one step, a select typing it; after them it goes
+// on to the top row as above. With one switch the first of them waits `first`, as a row does.
 #pragma once
 
 #include <optional>
@@ -55,6 +58,9 @@ class TScanSurface {
   virtual void Show(Mark mark) = 0;
   // Whether the cue of the last mark, or what the last press typed, is still being said.
   virtual bool Speaking() const { return false; }
+  // After a pick that typed: the cursor to the i-th likeliest next key (0 the likeliest). False, and no
+  // move, when there is no such key or the pick typed nothing.
+  virtual bool Guess(int i) { return false; }
 };
 
 struct TScanSettings {
@@ -62,11 +68,12 @@ struct TScanSettings {
   std::vector<int> next, select;  // the switches' keys; `next` only with two switches
   int step = 1000, first = 1500;  // ms
   int cycles = 4;
+  int guesses = 0;  // the likeliest next keys marked first after a pick that typed
 };
 
 class TScanner : public TKeyTaker {
  public:
-  enum class State { Starting, Rows, Keys, Words, Text, Resting };
+  enum class State { Starting, Rows, Keys, Guesses, Words, Text, Resting };
   // How often the clock looks whether a cue has ended, and how long after its mark it waits at most: a
   // cue is a few names or a word, under 4 s at the service's slowest rate even with what a press typed
   // before it; 6 s lets every one end and costs a service that never reports an end 6 s a step, not
@@ -88,6 +95,7 @@ class TScanner : public TKeyTaker {
   void Next(TClock now);
   void Select(TClock now);
   void Follow(bool top);  // takes up the scan where the focus is: the top row, or the focused key
+  bool Guess(int i);      // marks the i-th likeliest next key; false when there is none
   void Rest();
   void Wait(TClock now, int ms);
   void Pause(TClock now, int ms);  // the clock's next step, `ms` after the cue the mark said
@@ -99,4 +107,5 @@ class TScanner : public TKeyTaker {
   std::optional<int> pause_;   // while a cue is said: the pause to make after it
   TClock marked_ = 0;          // when the cue being said was marked
   int rounds_ = 0;            // rounds since the last press
+  int guess_ = 0;             // in Guesses: the likeliest key marked, 0 the likeliest
 };

@@ -62,11 +62,15 @@ const std::vector<SettingRow> kRows = {
      N_("scanning: say a short cue for each mark and what a press typed; the clock waits for each cue")},
     {"send", "enter", "send-enter", SettingType::OnOff, "off", 0, 1, nullptr,
      N_("after the text, ОТПРАВИТЬ also presses Return in the window it types into (a chat's send)")},
+    {"predict", "cursor", "predict-cursor", SettingType::OnOff, "off", 0, 1, nullptr,
+     N_("after a press that types, the cursor waits on the likeliest next key")},
+    {"predict", "scan", "predict-scan", SettingType::Number, "0", 0, 5, nullptr,
+     N_("scanning: after a pick that types, the N likeliest next keys are marked first, before the rows")},
     {"view", "zoom", "zoom", SettingType::Factor, "1", 1, 4, "fit",
      N_("the window FACTOR times as large, the text's and list's letters more (fit: as the screen allows)")},
 };
 
-const std::vector<std::string> kSections = {"input", "keys", "scan", "text", "speech", "send", "view"};
+const std::vector<std::string> kSections = {"input", "keys", "scan", "text", "speech", "send", "predict", "view"};
 
 }  // namespace
 

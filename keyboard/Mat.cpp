@@ -163,6 +163,7 @@ void Mat::EPrint(TObject* Sender) {
   memo->SetSelText(s);
   SelectCurrentWord(memo, words);
   group->Typed(KeyRole::Character, static_cast<MButton*>(Sender)->ch);
+  if (typed) typed();
 }
 
 void Mat::EBackSpace(TObject* Sender) {

@@ -13,6 +13,7 @@
 //   EGoToWords                   | true, before the list takes the focus (only when it does)
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Events.h"
@@ -51,6 +52,9 @@ class Mat : public TObject {
   std::vector<std::vector<MButton*>> keys;  // keys[row][col]; null right of lastKey
   MButton* lastKey = nullptr;              // the stretched exit key
   Group* group;
+  // Runs after a character key typed and the current word was selected again: where the window moves
+  // the cursor to the likeliest next key. Empty: nothing runs, and the cursor stays on the key.
+  std::function<void()> typed;
 
   void Show();
   void Hide();

@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     Form1->Scan = ScanSettingsOf(settings);
     Form1->ReturnToLetters = settings.On("return-to-letters");
     Form1->Echo = EchoOf(settings);
+    Form1->Predict = PredictSettingsOf(settings);
     Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));

@@ -123,6 +123,58 @@ TEST_F(CostTest, HandCountedScanStepsOnTheShippedGrid) {
     }
 }
 
+// Counted by hand with the predicting cursor on the same grid: the first press starts on а, every later
+// one where the last press that typed left the cursor.
+const HandCase kPredictCases[] = {
+    {kExampleKeys, "аб\n", "аб ", 3, 3, 0, "а: Enter; the cursor waits on б: Enter; аб cannot go on: on the space, Enter"},
+    {kExampleKeys, "ав 5\nаб 1\n", "аб ", 4, 4, 0, "а: Enter; it waits on в: Left Enter for б; then on the space: Enter"},
+    {kExampleKeys, "мама\n", "мама мама ", 13, 13, 0,
+     "м: Down Right Right Enter; а, м, а, space: Enter each; after the space it waits on м: five Enters"},
+    {kExampleKeys, "да\n", "Да ", 18, 18, 0,
+     "Прописные: Up Right Right Enter; Д: Right×4 Enter; the capitals' cursor waits on А; Строчные from there: "
+     "Up Right Right Enter; а from Строчные: Down Left Left Enter; then on the space: Enter"},
+    {kExampleKeys, "", "аб ", 5, 5, 0, "an empty dictionary guesses nothing: the cursor stays, as without"},
+};
+
+TEST_F(CostTest, HandCountedCostsWithThePredictingCursor) {
+  PressPrice predicting;
+  predicting.predictCursor = true;
+  for (const HandCase& c : kPredictCases) {
+    SCOPED_TRACE(c.why);
+    KeyboardGraph k = Keyboard(TwoLayouts(c.keys));
+    Dictionary(c.dictionary);
+    Measured m = Measure(k, c.text, predicting);
+    EXPECT_EQ(m.letters, c.letters);
+    EXPECT_EQ(m.withList, c.withList);
+    EXPECT_EQ(m.fromList, c.fromList);
+  }
+}
+
+// Every shipped layouts file is read whole by the program's own reader, its capitals under its small
+// letters, and with the predicting cursor the set searched for it types a phrase in fewer presses than
+// the fast set's layout does.
+TEST_F(CostTest, ShippedLayoutsReadWholeAndThePredictingSetPays) {
+  const std::string data = std::string(FIVEKEYS_SOURCE_DIR) + "/data/";
+  for (const char* file : {"set.inf", "fast/set.inf", "scan/set.inf", "layouts/fast.inf", "predict/set.inf"}) {
+    SCOPED_TRACE(file);
+    std::string error;
+    KeyboardGraph k = ProbeKeyboard(data + file, error);
+    EXPECT_EQ(error, "");
+    ASSERT_GE(k.layouts.size(), 2u);
+    for (int cell = 0; cell < k.layouts[0].Cells(); ++cell)
+      if (k.layouts[0].keys[cell].role == KeyRole::Character)
+        EXPECT_EQ(k.layouts[1].keys[cell].ch, ToUpper(k.layouts[0].keys[cell].ch));
+  }
+  Dictionary("мама 9\nмыла 5\nраму 3\nрама 2\nмы 4\nпапа 3\nчитал 2\nгазету 2\nа 8\nи 9\nв 7\n");
+  PressPrice predicting;
+  predicting.predictCursor = true;
+  std::string error;
+  const std::string phrase = "мама мыла раму а папа читал газету и мы мыли раму ";
+  long long predictSet = TypingCost(ProbeKeyboard(data + "predict/set.inf", error), nullptr, predicting).Run(Ansi(phrase), false).presses;
+  long long fastSet = TypingCost(ProbeKeyboard(data + "fast/set.inf", error), nullptr, predicting).Run(Ansi(phrase), false).presses;
+  EXPECT_LT(predictSet, fastSet);
+}
+
 TEST_F(CostTest, GraphReadsTheProgramsKeyboard) {
   KeyboardGraph k = Keyboard(TwoLayouts(kExampleKeys));
   const LayoutGraph& g = k.layouts[0];
@@ -150,18 +202,21 @@ TEST_F(CostTest, FoldKeepsWordsOfLettersAndInnerHyphens) {
   for (const FoldCase& f : kFolds) EXPECT_EQ(Utf8(FoldText(Ansi(f.text))), f.folded) << f.text;
 }
 
-// The search scores layouts with a fast count that must agree with the full one.
+// The search scores layouts with a fast count that must agree with the full one, the predicting cursor's
+// too (the counts make мама and мыла the likeliest after м, and the word's end likelier than приветствие).
 TEST_F(CostTest, FastSearchCountAgreesWithTheFullCount) {
-  Dictionary("а\nпривет\nпри\nприветствие\nмама\nмыла\nраму\nрама\nмы\n");
+  Dictionary("а 9\nпривет 5\nпри\nприветствие 2\nмама 3\nмыла 3\nраму\nрама 2\nмы\n");
+  PressPrice predicting;
+  predicting.predictCursor = true;
   AnsiString text = FoldText(Ansi("Мама мыла раму, а мы -- приветствие и привет. Рама! Приветик."));
   WordListIndex list;
   for (const char* keys : {kExampleKeys, "о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", "ъ-ёабвгдежзийклмнопрстуфхцчшщыьэюя "})
     for (int cols : {5, 11}) {
       KeyboardGraph k = Keyboard(TwoLayouts(keys, cols));
       for (bool useList : {false, true})
-        for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}}) {
+        for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}, predicting}) {
           SCOPED_TRACE(std::string(keys) + " / " + std::to_string(cols) + (useList ? " with the list" : "") +
-                       (price.Scans() ? ", scanning" : ""));
+                       (price.Scans() ? ", scanning" : "") + (price.predictCursor ? ", predicting" : ""));
           long long full = TypingCost(k, useList ? &list : nullptr, price).Run(text, false).presses;
           FoldedCost fast(text, list, price);
           EXPECT_EQ(fast.Presses(k.layouts[0], useList), full);
@@ -419,21 +474,30 @@ class CostReplayTest : public ProgramTest {
     TypingCost typing(k, &list, price, returnToLetters);
     CostRun run = typing.Run(Ansi(text), true);
     cost = run.presses;
-    EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
+    // The guesses make a short text's every letter cheaper than a word of the list.
+    if (!price.Guesses()) EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
     std::vector<WORD> presses;
     WalkPresses(k, typing.Start(), run, price, [&](const ::Press& p) { presses.push_back(p.key); });
     return presses;
   }
 
   // `typed` is the text less the characters no key types, which the tool counts and skips.
-  // With `returnToLetters` the program has the setting on and the tool counts it. The presses it found,
-  // one scan price and the other; the cost each time.
   std::vector<long long> ExpectReplayTypes(const std::string& layoutFile, const std::string& dictionary,
                                            const std::string& text, const std::string& typed,
                                            bool returnToLetters = false) {
     std::vector<long long> costs;
-    for (PressPrice price : {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}}) {
-      SCOPED_TRACE(price.Scans() ? "two switches" : "five keys");
+    PressPrice predicting, guessing{PressPrice::Way::ScanTwo};
+    predicting.predictCursor = true;
+    guessing.scanGuesses = 3;
+    // Return to the letters is replayed with the plain prices: the two settings together are not counted
+    // alike yet (the program predicts on the layout that comes back, the tool on the one typed on).
+    std::vector<PressPrice> prices = {PressPrice{}, PressPrice{PressPrice::Way::ScanTwo}};
+    if (!returnToLetters) prices.insert(prices.end(), {predicting, guessing});
+    for (PressPrice price : prices) {
+      SCOPED_TRACE(price.Guesses()         ? "two switches, three guesses first"
+                   : price.Scans()         ? "two switches"
+                   : price.predictCursor ? "five keys, the cursor predicting"
+                                           : "five keys");
       long long cost = 0;
       std::vector<WORD> presses = CheapestPresses(layoutFile, dictionary, text, price, cost, returnToLetters);
       EXPECT_EQ(static_cast<long long>(presses.size()), cost);
@@ -448,7 +512,11 @@ class CostReplayTest : public ProgramTest {
         scan.next = {kNextSwitch};
         scan.select = {kSelectSwitch};
       }
-      Start(files, [&] { Form1->ReturnToLetters = returnToLetters; });
+      Start(files, [&] {
+        Form1->ReturnToLetters = returnToLetters;
+        Form1->Predict.cursor = price.predictCursor;
+        Form1->Predict.scan = price.scanGuesses;
+      });
       TInputDoor& door = Application->Door();
       TClock now = 100000;
       door.Tick(now);  // the scanner marks the top row at the door's first tick
@@ -484,8 +552,17 @@ TEST_F(CostReplayTest, CheapestPressesTypeTheTextWithReturnToLetters) {
   const std::string text = "мама, мыла раму. привет, мама! мыла? раму, привет. ";
   std::vector<long long> on = ExpectReplayTypes(layouts, dictionary, text, text, true);
   std::vector<long long> off = ExpectReplayTypes(layouts, dictionary, text, text, false);
-  ASSERT_EQ(on.size(), off.size());
+  ASSERT_EQ(on.size(), 2u) << "five keys and two switches";
   for (std::size_t i = 0; i < on.size(); ++i) EXPECT_LT(on[i], off[i]) << (i ? "two switches" : "five keys");
+}
+
+// Counts that send the predicting cursor everywhere: on the word's end, a capital, a key of two, a
+// letter the text does not want next.
+TEST_F(CostReplayTest, CheapestPressesTypeTheTextWithCountsOnARepeatingLayout) {
+  ExpectReplayTypes(TwoLayouts("о еаи нтс рвлкмдпуяыьгзбчйхжшюцщэфъё-о а", 7),
+                    "мама 40\nмыла 7\nМосква 9\nпривет 3\nприветствие 12\nраму 2\nрама 5\nкто-то 4\nкто 30\nтишина\n",
+                    "Мама мыла раму. В Москве кто-то сказал ПРИВЕТ, а потом приветствие - и тишина.",
+                    "Мама мыла раму В Москве кто-то сказал ПРИВЕТ а потом приветствие - и тишина");
 }
 
 TEST_F(CostReplayTest, CheapestPressesTypeTheTextOnARepeatingLayout) {

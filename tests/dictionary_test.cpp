@@ -192,6 +192,67 @@ TEST_F(DictionaryTest, CountsAfterLoading) {
   }
 }
 
+// A word's count and the sums above it: what a counted line gives, and what an old file without counts
+// or a count that cannot be one gives (one each, as every word is used at least once).
+struct CountCase {
+  const char* file;     // UTF-8, turned into CP1251
+  const char* word;     // UTF-8, whose count is looked at
+  std::uint32_t count;  // of the word, and the root's sum with it
+  const char* why;
+};
+
+const CountCase kCounts[] = {
+    {"мама 1234", "мама", 1234, "a count after a space"},
+    {"мама\t7", "мама", 7, "after a tab"},
+    {"мама \t 42  и ещё", "мама", 42, "spaces and tabs around it; what follows is ignored"},
+    {"мама", "мама", 1, "a line without a count counts one"},
+    {"мама 3\nмама 4\nмама", "мама", 8, "a word on several lines adds them up"},
+    {"мама 3\nМама 2", "мама", 5, "case variants are one word"},
+    {"мама 0", "мама", 1, "a word of the dictionary counts at least one"},
+    {"мама 4294967295", "мама", kMaxWordCount, "the largest count"},
+    {"мама 4294967296", "мама", kMaxWordCount, "one past it is the largest, never a wrap"},
+    {"мама 184467440737095516170", "мама", kMaxWordCount, "past 64 bits too"},
+    {"мама 4294967290\nмама 9", "мама", kMaxWordCount, "repeats that add up past it stay there"},
+    {"мама 12x", "мама", 1, "digits run into a letter: no count"},
+    {"мама -5", "мама", 1, "a sign: no count"},
+    {"мама 1e3", "мама", 1, "no exponent"},
+    {"мама12", "мама", 1, "a digit right after the word: no space, no count"},
+};
+
+TEST_F(DictionaryTest, CountedLines) {
+  for (const CountCase& c : kCounts) {
+    SCOPED_TRACE(c.why);
+    ClearDictionary();
+    Load(c.file);
+    const TrieNode* word = Find(Ansi(c.word));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->isWord, 1);
+    EXPECT_EQ(CountPool[word->id], c.count);
+    MakeSums();
+    EXPECT_EQ(SumPool[Root->id], c.count);
+    EXPECT_EQ(CountPool[Root->id], 0u);
+    EXPECT_EQ(CountPool[Find(Ansi("мам"))->id], 0u) << "no count where no word ends";
+  }
+}
+
+TEST_F(DictionaryTest, EveryNodeSumsTheWordsBelowIt) {
+  Load("мама 5\nмасло 3\nмы 2\nмыло 4\nрама");
+  EXPECT_EQ(SumPool[Root->id], 0u) << "only a prediction makes them";
+  MakeSums();
+  struct {
+    const char* prefix;
+    std::uint64_t sum;
+  } sums[] = {{"", 15}, {"м", 14}, {"ма", 8}, {"мас", 3}, {"мы", 6}, {"мыл", 4}, {"р", 1}};
+  for (const auto& c : sums) EXPECT_EQ(SumPool[Find(Ansi(c.prefix))->id], c.sum) << c.prefix;
+  ASSERT_TRUE(AddWord(Ansi("мыльный").c_str(), 6));
+  ASSERT_TRUE(AddWord(Ansi("мама").c_str(), kMaxWordCount));
+  EXPECT_EQ(SumPool[Find(Ansi("мыл"))->id], 10u) << "a word added later adds to the sums above it";
+  std::vector<std::uint64_t> kept(SumPool, SumPool + NodeCount);
+  std::fill(SumPool, SumPool + NodeCount, 0);
+  RebuildSums(NodeCount);
+  EXPECT_EQ(std::vector<std::uint64_t>(SumPool, SumPool + NodeCount), kept) << "as made from the counts";
+}
+
 TEST_F(DictionaryTest, AMissingFileReadsAsEmpty) {
   LoadDictionary((dir_.Path() / "no such file.txt").string().c_str());
   EXPECT_EQ(NodeCount, 2);
@@ -260,7 +321,8 @@ TEST_F(DictionaryTest, ClearingForgetsEveryEdge) {
 }
 
 // The loader follows the previous words' path instead of walking from the root; it must build exactly
-// the trie that entering each word from the root builds: the same nodes, ids, keys, chains and counts.
+// the trie that entering each word from the root builds: the same nodes, ids, keys, chains and counts,
+// and the same words' counts and their sums.
 struct TrieSnapshot {
   std::int32_t nodeCount = 0, wordCount = 0;
   std::vector<std::int64_t> cells;  // every field of every used node, link and chain head, in order
@@ -272,7 +334,8 @@ struct TrieSnapshot {
       const TrieNode& n = NodePool[id];
       const TrieLink& l = LinkPool[id];
       t.cells.insert(t.cells.end(), {n.letter, n.id, n.isWord, n.capital, n.childLow, n.childEnd, l.key, l.next, l.node,
-                                     LinkBuckets[l.key % kBucketCount]});
+                                     LinkBuckets[l.key % kBucketCount], CountPool[id],
+                                     static_cast<std::int64_t>(SumPool[id])});
     }
     return t;
   }
@@ -388,7 +451,7 @@ class TrieImageTest : public DictionaryTest {
 };
 
 TEST_F(TrieImageTest, TheNextStartReadsWhatTheFirstBuilt) {
-  std::string path = WriteSettled(RandomWords(false) + Ansi("Мир\nкто-то\n\xFF\n"));
+  std::string path = WriteSettled(RandomWords(false) + Ansi("Мир 77\nкто-то\t5\n\xFF\n"));
   EXPECT_FALSE(StartLoading(path));
   TrieSnapshot built = TrieSnapshot::Take();
   std::vector<std::string> listed = List("а");
@@ -469,9 +532,10 @@ TEST_F(TrieImageTest, ADamagedImageIsBuiltAgain) {
 // building exactly the trie a start without an image builds; an image file of ours that is damaged goes
 // at once, and the next image is written in its place.
 namespace damage {
-// Bytes of the image's pools, after its header: the nodes' entries, then the links'.
+// Bytes of the image's pools, after its header: the nodes' entries, then the links', then the counts.
 std::uintmax_t PoolsAt(const std::string& image) {
-  return std::filesystem::file_size(image) - 2 * static_cast<std::uintmax_t>(NodeCount) * sizeof(TrieNode);
+  return std::filesystem::file_size(image) -
+         static_cast<std::uintmax_t>(NodeCount) * (2 * sizeof(TrieNode) + sizeof(CountPool[0]));
 }
 
 void FlipByte(const std::string& image, std::uintmax_t at) {
@@ -510,11 +574,13 @@ class DamagedImageTest : public TrieImageTest {
   void Craft(void (*craft)()) {
     std::vector<TrieNode> nodes(NodePool, NodePool + NodeCount);
     std::vector<TrieLink> links(LinkPool, LinkPool + NodeCount);
+    std::vector<std::uint32_t> counts(CountPool, CountPool + NodeCount);
     craft();
     std::string error;
     EXPECT_TRUE(WriteTrieImage(image_, IdentityOf(path_), error)) << error;
     std::copy(nodes.begin(), nodes.end(), NodePool);
     std::copy(links.begin(), links.end(), LinkPool);
+    std::copy(counts.begin(), counts.end(), CountPool);
   }
 
   std::string path_, image_;
@@ -536,8 +602,12 @@ TEST_F(DamagedImageTest, FallsBackToTheTextWithTheWordsOfASoundBuild) {
        "only its header left"},
       {[](DamagedImageTest& t) { damage::FlipByte(t.image_, damage::PoolsAt(t.image_) + 12 * 1000 + 8); }, Removed,
        true, "a node's word flag flipped, the header intact"},
-      {[](DamagedImageTest& t) { damage::FlipByte(t.image_, std::filesystem::file_size(t.image_) - 12 * 500); },
+      {[](DamagedImageTest& t) {
+         damage::FlipByte(t.image_, std::filesystem::file_size(t.image_) - 4 * NodeCount - 12 * 500);
+       },
        Removed, true, "a byte of a link flipped, the header intact"},
+      {[](DamagedImageTest& t) { damage::FlipByte(t.image_, std::filesystem::file_size(t.image_) - 4 * 300); },
+       Removed, true, "a byte of a count flipped, the header intact"},
       {[](DamagedImageTest& t) { damage::FlipByte(t.image_, damage::PoolsAt(t.image_) - 1); }, Removed, true,
        "a wrong checksum"},
       {[](DamagedImageTest& t) {
@@ -565,6 +635,10 @@ TEST_F(DamagedImageTest, FallsBackToTheTextWithTheWordsOfASoundBuild) {
        Removed, true, "crafted, checksum right: a leaf's span of child letters holds a letter it has no child on"},
       {[](DamagedImageTest& t) { t.Craft([] { NodePool[7].isWord = 2; }); }, Removed, true,
        "crafted, checksum right: a word flag neither 0 nor 1"},
+      {[](DamagedImageTest& t) { t.Craft([] { CountPool[Find(Ansi("мир"))->id] = 0; }); }, Removed, true,
+       "crafted, checksum right: a word that counts nothing"},
+      {[](DamagedImageTest& t) { t.Craft([] { CountPool[Find(Ansi("кт"))->id] = 9; }); }, Removed, true,
+       "crafted, checksum right: a count where no word ends"},
 #ifndef _WIN32  // no named pipe lives among a Windows folder's files
       {[](DamagedImageTest& t) {
          damage::Replace(t.image_, [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); });
@@ -717,6 +791,36 @@ TEST_F(DictionaryTest, CompletionOrderAndCase) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(List(c.prefix), Words(c.list)) << "prefix \"" << c.prefix << "\"";
   }
+}
+
+// The next character's choices on a small counted dictionary, heaviest first, in UTF-8 (' ': the word's end).
+TEST_F(DictionaryTest, NextChoicesWeighTheWordsBelow) {
+  Load("мама 5\nмасло 3\nмы 2\nмыло 4\nрама 1\nа 1\nдом 2\nдома 2");
+  struct {
+    const char* prefix;
+    const char* choices;
+    const char* why;
+  } cases[] = {
+      {"", "мдар", "a word's start: only letters, equal weights in the alphabet's order"},
+      {"м", "аы", "мама and масло weigh 8, мы and мыло 6"},
+      {"мы", "л ", "мыло outweighs the word мы itself"},
+      {"мама", " ", "a complete word that cannot go on: its end"},
+      {"дом", "а ", "equal weights: the letter before the word's end"},
+      {"МА", "мс", "the prefix's case does not matter"},
+      {"мх", "", "no word begins so"},
+      {"м1", "", "a non-letter"},
+  };
+  for (const auto& c : cases) {
+    NextChoice out[kNextChoiceLimit];
+    int n = NextChoices(Ansi(c.prefix), out);
+    std::string got;
+    for (int i = 0; i < n; ++i) got += static_cast<char>(out[i].ch);
+    EXPECT_EQ(Utf8(got), c.choices) << c.why;
+  }
+  ClearDictionary();
+  Load("");
+  NextChoice out[kNextChoiceLimit];
+  EXPECT_EQ(NextChoices("", out), 0) << "an empty dictionary guesses nothing";
 }
 
 TEST_F(DictionaryTest, AnEmptyDictionaryListsNothing) {

@@ -360,3 +360,46 @@ TEST_F(ScanTest, ByEarEachMarkSaysItsCue) {
 }
 
 }  // namespace
+
+// One switch with the three likeliest keys first: after a pick that types, each of them is marked as a
+// key, the first waiting `first` and the next `step`, then the rows as always; a select types the marked one.
+TEST_F(ScanTest, OneSwitchMarksTheLikeliestKeysFirst) {
+  scan = TScanSettings{TScanSettings::Mode::One, {}, {kSelect}, 1000, 1500, 2};
+  Files files;
+  files.dictionary = "мама 5\nмыла 3\n";
+  Start(files, [] { Form1->Predict.scan = 3; });
+  door().Tick(now);
+  door().Tick(now += 1500);  // the second row, where м is
+  Select();
+  door().Tick(now += 1500);
+  door().Tick(now += 1000);
+  ASSERT_EQ(Utf8(FocusedKey()->Caption()), "м");
+  Select();
+  EXPECT_EQ(Text(), "м");
+  struct Mark {
+    TClock after;         // ms after the pick
+    const char* focused;  // the marked key; null: the top row as a whole
+  } marks[] = {{0, "а"}, {1499, "а"}, {1500, "ы"}, {2500, nullptr}};
+  const TClock picked = now - 10;  // the pick came with the switch's press
+  for (const Mark& m : marks) {
+    door().Tick(picked + m.after);
+    SCOPED_TRACE(m.after);
+    if (!m.focused) {
+      EXPECT_EQ(FocusedKey(), KeyAt(0, 0));
+      EXPECT_FALSE(Band().isEmpty()) << "past the two guesses there are: the rows";
+      continue;
+    }
+    EXPECT_EQ(Utf8(FocusedKey()->Caption()), m.focused);
+    EXPECT_TRUE(Band().isEmpty()) << "a guess is marked as a key, not as a row";
+    EXPECT_EQ(HeardFor(FocusedKey()), m.focused) << "and heard as one";
+  }
+  now = picked + 2600;
+  Select();  // the top row
+  Select();  // its first key, а
+  EXPECT_EQ(Text(), "ма");
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "м") << "only мама goes on";
+  Select();
+  Select();
+  EXPECT_EQ(Text(), "мама");
+  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "Пробел") << "мама cannot go on";
+}

@@ -361,3 +361,46 @@ TEST(ZoomTest, FitIsTheLargestZoomTheRoomHolds) {
 }
 
 }  // namespace
+
+// The predicting cursor, press by press: only a press that types moves it; the user's arrows, erase,
+// a switch and the list's entry leave it; a word from the list sends it on; the digits do not predict.
+TEST_F(WindowTest, ThePredictingCursorWaitsOnTheLikeliestNextKey) {
+  Files files;
+  files.setInf = std::string(
+      "3\nСтрочные\nПрописные\nЦифры\n11\nабвгдеёжзийклмнопрстуфхцчшщъыьэюя- \n11\n"
+      "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ- \n11\n1234567890 \n");
+  files.dictionary = "мама 5\nмыла 3\nмыло 1\nМосква 2\n";
+  Start(files, [] { Form1->Predict.cursor = true; });
+  struct Step {
+    const char* click;  // the key to press (UTF-8), the cursor moved there first; null: `tap` where it is
+    WORD tap;
+    const char* focused;  // the focused key's caption afterwards; null: none (the list has the focus)
+    const char* why;
+  } steps[] = {
+      {"м", 0, "а", "after м: мама (5) outweighs мыла and мыло (4)"},
+      {nullptr, VK_RETURN, "м", "after ма: only мама goes on"},
+      {nullptr, VK_RIGHT, "н", "the user's arrow is the user's"},
+      {"<-", 0, "<-", "erase does not move it"},
+      {"ы", 0, "л", "after мы"},
+      {"СЛОВА", 0, nullptr, "going to the list does not move it"},
+      {nullptr, VK_RETURN, "Пробел", "мыла from the list cannot go on: the space"},
+      {nullptr, VK_RETURN, "м", "after the space: the likeliest first letter"},
+      {"Цифры", 0, "1", "a switch shows the layout's own cursor, as always"},
+      {"1", 0, "1", "the digits do not predict"},
+      {"Прописные", 0, "А", "the capitals' own cursor"},
+      {"М", 0, "А", "the capitals predict in capitals: М is left for А"},
+  };
+  for (const Step& s : steps) {
+    if (s.click)
+      Click(s.click);
+    else
+      Tap(s.tap);
+    if (!s.focused) {
+      EXPECT_EQ(FocusedKey(), nullptr) << s.why;
+      continue;
+    }
+    ASSERT_NE(FocusedKey(), nullptr) << s.why;
+    EXPECT_EQ(Utf8(FocusedKey()->Caption()), s.focused) << s.why;
+  }
+  EXPECT_EQ(Text(), "мыла 1М");
+}

@@ -36,6 +36,10 @@ const char* const CostUsage =
     "  --scan=one|two count scan steps instead (each next and each select, from the top row after every\n"
     "                 press): the same count for one switch, whose nexts the clock makes, and for two;\n"
     "                 with --optimize and --choose, search for it\n"
+    "  --predict=cursor  the program's predicting cursor ([predict] cursor = on): after every press\n"
+    "                 that types, the cursor waits on the likeliest next key; with --optimize, search for it\n"
+    "  --predict=scan=N  with --scan, the program's predicting scan ([predict] scan = N): after every\n"
+    "                 press that types, the N likeliest next keys are marked first, one step each\n"
     "--optimize searches a layout for the folded texts and writes it (to --out FILE, default stdout):\n"
     "  --minutes M    how long to search (5)      --threads T  searches side by side (2)\n"
     "  --seed S       random seed (1)             --max-keys K longest key line, 35..99 (60)\n"
@@ -57,6 +61,8 @@ namespace {
 struct Options {
   bool fold = false, cp1251 = false, json = false, keys = false, optimize = false, choose = false;
   bool returnToLetters = false;
+  bool predictCursor = false;
+  int scanGuesses = 0;
   std::string svg, out, words, startWords, with;
   int every = 5, seconds = -1;
   ChoiceSettings choice;
@@ -114,6 +120,20 @@ ExtraKeys ExtraKeysArg(const std::vector<std::string>& args, std::size_t& i) {
   return keys;
 }
 
+// --predict=cursor or --predict=scan=N, or the value as the next argument: the cursor, or N.
+void PredictArg(const std::vector<std::string>& args, std::size_t& i, bool& cursor, int& guesses) {
+  const std::string value = args[i] == "--predict" ? StringArg(args, i) : args[i].substr(10);
+  if (value == "cursor") {
+    cursor = true;
+    return;
+  }
+  if (value.size() == 6 && value.rfind("scan=", 0) == 0 && value[5] >= '0' && value[5] <= '5') {
+    guesses = value[5] - '0';
+    return;
+  }
+  throw CostError("--predict wants cursor or scan=N (N 0..5), not \"" + value + "\"", 2);
+}
+
 Options Parse(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -137,6 +157,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--start") o.search.start = StringArg(args, i);
     else if (a == "--with") o.with = StringArg(args, i);
     else if (a == "--scan" || a.rfind("--scan=", 0) == 0) o.search.price = ScanArg(args, i);
+    else if (a == "--predict" || a.rfind("--predict=", 0) == 0) PredictArg(args, i, o.predictCursor, o.scanGuesses);
     else if (a == "--top") o.top = NumberArg(args, i, 0, 1000);
     else if (a == "--extra-keys" || a.rfind("--extra-keys=", 0) == 0) o.extras = ExtraKeysArg(args, i);
     else if (a == "--minutes") o.search.minutes = NumberArg(args, i, 0, 600);
@@ -147,6 +168,11 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a.size() > 1 && a[0] == '-') throw CostError("unknown option " + a + "\n" + CostUsage, 2);
     else o.files.push_back(a);
   }
+  o.search.price.predictCursor = o.predictCursor;
+  o.search.price.scanGuesses = o.scanGuesses;
+  if (o.scanGuesses > 0 && (o.optimize || o.choose))
+    throw CostError("--predict=scan is counted, not searched for: not with --optimize or --choose\n" + std::string(CostUsage), 2);
+  if (o.choose && o.predictCursor) throw CostError("--choose does not search for --predict\n" + std::string(CostUsage), 2);
   std::size_t need = o.optimize || o.choose ? 2 : 3;
   if (o.files.size() < need) throw CostError(std::string("too few files\n") + CostUsage, 2);
   if (o.choose && (o.out.empty() || o.words.empty()))
@@ -189,6 +215,7 @@ std::vector<AnsiString> LoadCandidates(const Options& o) {
     std::string line = raw.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, line.find_first_of(" \t"));  // a dictionary's count after its word is no part of it
     SourceText word = DecodeText(line, o.cp1251, path);
     bool fits = word.lost == 0 && !word.bytes.empty(), cased = false;
     for (char c : word.bytes) {

@@ -46,6 +46,13 @@ void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, cons
     for (const Action& a : run.path[u]->actions) {
       const LayoutGraph& layout = keyboard.layouts[a.layout];
       if (price.Scans()) {
+        // A predicting scan's guesses come first; the focus is on each as it is marked (not kept here).
+        if (a.guess >= 0) {
+          for (int g = 0; g < a.guess; ++g) press(Press{a.layout, a.cell, kScanNext});
+          press(Press{a.layout, a.cell, kScanSelect});
+          continue;
+        }
+        for (int g = 0; g < a.skipped; ++g) press(Press{a.layout, a.cell, kScanNext});
         ScanTo(layout, a, press);
         continue;
       }
@@ -56,7 +63,7 @@ void WalkPresses(const KeyboardGraph& keyboard, const KeyboardState& start, cons
         cursor = layout.step[cursor][arrow];
       }
       press(Press{a.layout, cursor, VK_RETURN});
-      state.SetCursor(a.layout, cursor);
+      state.SetCursor(a.layout, a.rest >= 0 ? a.rest : cursor);
       if (a.kind == Action::Switch) state.Show(layout.keys[cursor].target);
       if (a.kind == Action::List) {
         for (int i = 0; i < a.item; ++i) press(Press{a.layout, -1, VK_DOWN});

@@ -8,6 +8,7 @@
 #include "Alphabet.h"
 #include "Grid.h"
 #include "LayoutFile.h"
+#include "Predict.h"
 
 namespace {
 constexpr int kInfinity = INT_MAX / 4;
@@ -55,6 +56,20 @@ FoldedCost::FoldedCost(const AnsiString& foldedText, const WordListIndex& list, 
     sequence_.push_back(it->second);
   }
   characters_ = static_cast<long long>(foldedText.size());
+  if (!price_.predictCursor || !price_.KeepsCursor()) return;
+  for (const AnsiString& word : words_) {
+    std::vector<AnsiString>& guesses = likeliest_.emplace_back();
+    for (std::size_t i = 0; i <= word.size(); ++i) guesses.push_back(LikeliestNext(word.substr(0, i)));
+  }
+}
+
+int FoldedCost::Rest(const LayoutGraph& g, std::size_t word, std::size_t typed, int cell) const {
+  if (likeliest_.empty()) return cell;
+  // After the word's space the next word has not begun: its guess is the empty prefix's.
+  const AnsiString& guess = likeliest_[word][typed > words_[word].size() ? 0 : typed];
+  int rest = NearestCell(guess, false, cell, [&](unsigned char b) -> const auto& { return g.charKeys[b]; },
+                         [&](int from, int to) { return g.Dist(from, to); });
+  return rest >= 0 ? rest : cell;
 }
 
 FoldedCost::FoldedCost(const AnsiString& foldedText, PressPrice price) : FoldedCost(foldedText, WordListIndex(), price) {}
@@ -83,16 +98,18 @@ void FoldedCost::SolveWords(const LayoutGraph& g, bool useList, std::vector<int>
       if (e == s && sequence_[0] != static_cast<int>(w)) continue;
       if (at.size() < word.size() + 1) at.resize(word.size() + 1);
       for (std::size_t pos = 0; pos <= word.size(); ++pos) at[pos].count = 0;
-      at[0].Keep(e == s ? 0 : spaces[e], 0);
+      at[0].Keep(e == s ? 0 : Rest(g, w, word.size() + 1, spaces[e]), 0);
       for (std::size_t pos = 0; pos < word.size(); ++pos) {
         const std::vector<std::int16_t>& keys = g.charKeys[static_cast<unsigned char>(word[pos])];
         const Ways& from = at[pos];
         for (int k = 0; k < from.count; ++k) {
           const Way& way = from.way[k];
-          for (int key : keys) at[pos + 1].Keep(key, way.cost + price_.Key(g, way.cell, key));
+          for (int key : keys) at[pos + 1].Keep(Rest(g, w, pos + 1, key), way.cost + price_.Key(g, way.cell, key));
           if (!options || pos >= options->size() || (*options)[pos].empty()) continue;
           for (const WordListIndex::Option& o : (*options)[pos])
-            if (o.asListed) at[o.length].Keep(g.wordsKey, way.cost + price_.List(g, way.cell, o.item));
+            if (o.asListed)
+              at[o.length].Keep(Rest(g, w, static_cast<std::size_t>(o.length), g.wordsKey),
+                                way.cost + price_.List(g, way.cell, o.item));
         }
       }
       const Ways& last = at[word.size()];

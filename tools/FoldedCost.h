@@ -2,6 +2,9 @@
 // two-layout keyboard whose second layout is in capitals, as TypingCost finds it: capitals and switching
 // never help such a text, so only the first layout's cursor matters, and a word's cheapest ways from each
 // key that types a space are solved once per layout, at the prices of one way of pressing (PressPrice).
+// With the predicting cursor the dictionary's guesses for each word's prefixes are taken once, as it is
+// made: the dictionary must be loaded then and stay as it is. A predicting scan (PressPrice::Guesses) is
+// counted by TypingCost alone.
 // The layout searches score every candidate with it; a test holds it to TypingCost.
 #pragma once
 
@@ -44,6 +47,9 @@ class FoldedCost {
   std::vector<const WordListIndex::Options*> options_;
   std::vector<int> sequence_;                        // the text as word ids
   std::vector<std::uint64_t> masks_;
+  // With the predicting cursor: for each word, LikeliestNext of its first i letters, i = 0..its length.
+  std::vector<std::vector<AnsiString>> likeliest_;
+  int Rest(const LayoutGraph& layout, std::size_t word, std::size_t typed, int cell) const;
   long long characters_ = 0;
   PressPrice price_;
 };

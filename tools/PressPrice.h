@@ -9,6 +9,13 @@
 
 struct PressPrice {
   enum class Way { FiveKeys, ScanOne, ScanTwo } way = Way::FiveKeys;
+  // The program's predicting cursor ([predict] cursor): after a choice that types, the cursor of the
+  // first layout or the capitals waits on the likeliest next key (window/Predict.h) instead.
+  bool predictCursor = false;
+  // The program's predicting scan ([predict] scan = N): after a choice that types, the N likeliest next
+  // keys (window/Predict.h: RankedCells) are marked first, one step each, before the rows.
+  int scanGuesses = 0;
+  bool Guesses() const { return Scans() && scanGuesses > 0; }
 
   bool Scans() const { return way != Way::FiveKeys; }
   // A key's price from the cursor on `from`, and a list item's.

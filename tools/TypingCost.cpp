@@ -8,6 +8,7 @@
 #include "Completion.h"
 #include "Grid.h"
 #include "Letters.h"
+#include "Predict.h"
 #include "Strings.h"
 #include "Trie.h"
 
@@ -128,6 +129,44 @@ void TypingCost::AfterTyping(KeyboardState& state, unsigned char b) const {
   state.SetMarkTyped(IsMark(static_cast<char>(b)));
 }
 
+int TypingCost::Rest(int l, const AnsiString& unit, std::size_t typed, int cell) {
+  if (!price_.predictCursor || !price_.KeepsCursor() || !PredictsOn(l)) return cell;
+  // After a non-letter the next word has not begun.
+  const AnsiString word = typed <= LetterRunLength(unit) ? unit.substr(0, typed) : AnsiString();
+  auto found = likeliest_.find(word);
+  if (found == likeliest_.end()) found = likeliest_.emplace(word, LikeliestNext(word)).first;
+  const LayoutGraph& layout = keyboard_.layouts[l];
+  int rest = NearestCell(found->second, l == kCapitalsLayout, cell, [&](unsigned char b) -> const auto& {
+    return layout.charKeys[b];
+  }, [&](int from, int to) { return layout.Dist(from, to); });
+  return rest >= 0 ? rest : cell;
+}
+
+const std::vector<int>& TypingCost::Guesses(int l, const AnsiString& unit, std::size_t typed) {
+  static const std::vector<int> none;
+  if (!price_.Guesses() || !PredictsOn(l)) return none;
+  const AnsiString word = typed <= LetterRunLength(unit) ? unit.substr(0, typed) : AnsiString();
+  const AnsiString key = AnsiString(1, static_cast<char>(l)) + word;
+  auto found = guesses_.find(key);
+  if (found != guesses_.end()) return found->second;
+  const LayoutGraph& layout = keyboard_.layouts[l];
+  std::vector<int> cells = RankedCells(RankedNext(word), l == kCapitalsLayout, price_.scanGuesses,
+                                       [&](unsigned char b) -> const auto& { return layout.charKeys[b]; });
+  return guesses_.emplace(key, std::move(cells)).first->second;
+}
+
+int TypingCost::Priced(const KeyboardState& state, const std::vector<int>& guesses, int key, int price, Action& a) const {
+  if (!state.Guessing() || guesses.empty()) return price;
+  if (a.kind == Action::Type)
+    for (std::size_t g = 0; g < guesses.size(); ++g)
+      if (guesses[g] == key) {
+        a.guess = static_cast<std::int8_t>(g);
+        return static_cast<int>(g) + 1;  // the nexts to it, and the select
+      }
+  a.skipped = static_cast<std::int8_t>(guesses.size());
+  return static_cast<int>(guesses.size()) + price;
+}
+
 KeyboardState TypingCost::Start() const {
   return KeyboardState(keyboard_.layouts.size());
 }
@@ -210,8 +249,10 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
             next.SetMarkTyped(false);
           }
           if (price_.KeepsCursor()) next.SetCursor(l, key);
+          next.SetGuessing(false);
           Action a{Action::Switch, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
-          changed |= search.Relax(pos, next, cost + price_.Key(layout, state.Cursor(l), key), id, a);
+          const int price = Priced(state, Guesses(l, unit, pos), key, price_.Key(layout, state.Cursor(l), key), a);
+          changed |= search.Relax(pos, next, cost + price, id, a);
         }
       }
     }
@@ -226,21 +267,29 @@ std::vector<Transition> TypingCost::SolveUnit(const AnsiString& unit, const Keyb
         search.Relax(pos + 1, state, cost, id, Action{Action::Type, 0, -1, 0});  // no key types it: skipped
         continue;
       }
+      const std::vector<int>& guesses = Guesses(l, unit, pos);
       for (int key : layout.charKeys[b]) {
         KeyboardState next = state;
-        if (price_.KeepsCursor()) next.SetCursor(l, key);
+        const int rest = Rest(l, unit, pos + 1, key);
+        if (price_.KeepsCursor()) next.SetCursor(l, rest);
+        if (price_.Guesses()) next.SetGuessing(true);
         AfterTyping(next, b);
-        Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0};
-        search.Relax(pos + 1, next, cost + price_.Key(layout, cursor, key), id, a);
+        Action a{Action::Type, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(key), 0,
+                 static_cast<std::int16_t>(rest != key ? rest : -1)};
+        const int price = Priced(state, guesses, key, price_.Key(layout, cursor, key), a);
+        search.Relax(pos + 1, next, cost + price, id, a);
       }
       if (!options || pos >= run || layout.wordsKey < 0) continue;
-      KeyboardState next = state;
-      if (price_.KeepsCursor()) next.SetCursor(l, layout.wordsKey);
       for (const WordListIndex::Option& o : (*options)[pos]) {
         if (!(l == kCapitalsLayout ? o.upper : o.asListed)) continue;
+        KeyboardState next = state;
+        const int rest = Rest(l, unit, static_cast<std::size_t>(o.length), layout.wordsKey);
+        if (price_.KeepsCursor()) next.SetCursor(l, rest);
+        if (price_.Guesses()) next.SetGuessing(true);
         Action a{Action::List, static_cast<std::uint8_t>(l), static_cast<std::int16_t>(layout.wordsKey),
-                 static_cast<std::int16_t>(o.item)};
-        search.Relax(static_cast<std::size_t>(o.length), next, cost + price_.List(layout, cursor, o.item), id, a);
+                 static_cast<std::int16_t>(o.item), static_cast<std::int16_t>(rest != layout.wordsKey ? rest : -1)};
+        const int price = Priced(state, guesses, layout.wordsKey, price_.List(layout, cursor, o.item), a);
+        search.Relax(static_cast<std::size_t>(o.length), next, cost + price, id, a);
       }
     }
   }

@@ -23,25 +23,28 @@
 // on the figures layout (Group::Typed).
 class KeyboardState {
  public:
-  // The first layout shown, every cursor on its layout's first key.
-  explicit KeyboardState(std::size_t layoutCount) : cells_(layoutCount + 3, u'\0') {}
+  // The first layout shown, every cursor on its layout's first key, no guesses marked.
+  explicit KeyboardState(std::size_t layoutCount) : cells_(layoutCount + 4, u'\0') {}
   KeyboardState() = default;  // of no keyboard, until one is assigned
 
   int Shown() const { return cells_[0]; }
   int Cursor(int layout) const { return cells_[1 + layout]; }
   void Show(int layout) { cells_[0] = static_cast<char16_t>(layout); }
   void SetCursor(int layout, int cell) { cells_[1 + layout] = static_cast<char16_t>(cell); }
-  int CameFrom() const { return cells_[cells_.size() - 2]; }
-  void SetCameFrom(int layout) { cells_[cells_.size() - 2] = static_cast<char16_t>(layout); }
-  bool MarkTyped() const { return cells_.back() != 0; }
-  void SetMarkTyped(bool typed) { cells_.back() = typed; }
+  int CameFrom() const { return cells_[cells_.size() - 3]; }
+  void SetCameFrom(int layout) { cells_[cells_.size() - 3] = static_cast<char16_t>(layout); }
+  bool MarkTyped() const { return cells_[cells_.size() - 2] != 0; }
+  void SetMarkTyped(bool typed) { cells_[cells_.size() - 2] = typed; }
+  // Whether a predicting scan marks the likeliest keys first: the last choice typed.
+  bool Guessing() const { return cells_.back() != 0; }
+  void SetGuessing(bool on) { cells_.back() = on ? 1 : 0; }
 
   bool operator==(const KeyboardState& other) const { return cells_ == other.cells_; }
   std::size_t Hash() const { return std::hash<std::u16string>()(cells_); }
 
  private:
   std::u16string cells_;  // [0] the shown layout, [1 + l] layout l's cursor cell, then the layout it came
-                          // from and the mark: one string hashes fast
+                          // from, the mark and Guessing: one string hashes fast
 };
 
 template <>
@@ -54,6 +57,9 @@ struct Action {
   std::uint8_t layout;  // shown while it happens
   std::int16_t cell;    // the key that takes the Enter
   std::int16_t item;    // List: the item chosen, one Down press each
+  std::int16_t rest = -1;  // where the predicting cursor put the layout's cursor after it; -1: on `cell`
+  std::int8_t guess = -1;  // a predicting scan: the marked guess it took; -1, none
+  std::int8_t skipped = 0; // a predicting scan: the guesses stepped past before the rows
 };
 
 // One cheapest way through a unit from a given state to `exit`.
@@ -115,6 +121,15 @@ class TypingCost {
 
  private:
   const std::vector<Transition>& Solve(int unitId, const AnsiString& unit, const KeyboardState& entry);
+  // Where layout `l`'s cursor rests after a choice on `cell` left the first `typed` bytes of `unit`
+  // typed: `cell` itself, or with the predicting cursor the likeliest next key.
+  int Rest(int l, const AnsiString& unit, std::size_t typed, int cell);
+  std::unordered_map<AnsiString, AnsiString> likeliest_;  // LikeliestNext by word, as asked
+  // A predicting scan's guesses on layout `l` after the first `typed` bytes of `unit`, and the price of a
+  // choice from `state`: the guess's place, or the guesses stepped past and then `price`.
+  const std::vector<int>& Guesses(int l, const AnsiString& unit, std::size_t typed);
+  int Priced(const KeyboardState& state, const std::vector<int>& guesses, int key, int price, Action& a) const;
+  std::unordered_map<AnsiString, std::vector<int>> guesses_;  // by layout number and word
   std::vector<Transition> SolveUnit(const AnsiString& unit, const KeyboardState& entry);
   void AfterTyping(KeyboardState& state, unsigned char b) const;
 

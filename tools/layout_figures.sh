@@ -7,10 +7,12 @@
 # named by FIVEKEYS_DICTIONARY. With FIVEKEYS_SCAN=one (or two) the figures are scan steps per character
 # (fivekeys-cost --scan); FIVEKEYS_UNFOLDED=1 counts the texts as they are, digits and punctuation included;
 # FIVEKEYS_RETURN_TO_LETTERS=1 counts them as the program does with return-to-letters on.
+# FIVEKEYS_PREDICT=cursor counts with the predicting cursor (fivekeys-cost --predict=cursor).
 #
 #   tools/layout_figures.sh data/set.inf data/layouts/fast.inf
 #   FIVEKEYS_DICTIONARY=data/fast/dictionary.txt tools/layout_figures.sh data/fast/set.inf
 #   FIVEKEYS_SCAN=one FIVEKEYS_DICTIONARY=data/scan/dictionary.txt tools/layout_figures.sh data/scan/set.inf
+#   FIVEKEYS_PREDICT=cursor FIVEKEYS_DICTIONARY=data/predict/dictionary.txt tools/layout_figures.sh data/fast/set.inf
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tool="${FIVEKEYS_COST:-$root/build/tools/fivekeys-cost}"
@@ -34,6 +36,7 @@ figures() {  # layouts, texts...
   [ -n "${FIVEKEYS_UNFOLDED:-}" ] || options+=(--fold)
   [ -z "${FIVEKEYS_SCAN:-}" ] || options+=("--scan=$FIVEKEYS_SCAN")
   [ -z "${FIVEKEYS_RETURN_TO_LETTERS:-}" ] || options+=(--return-to-letters)
+  [ -z "${FIVEKEYS_PREDICT:-}" ] || options+=("--predict=$FIVEKEYS_PREDICT")
   "$tool" "${options[@]}" "$@" | python3 -c '
 import json, sys
 r = json.load(sys.stdin)

@@ -23,6 +23,7 @@
 #include "Mat.h"
 #include "MyDescription.h"
 #include "RegularFile.h"
+#include "Predict.h"
 #include "Scanning.h"
 #include "Sender.h"
 #include "Sending.h"
@@ -172,6 +173,7 @@ void TForm1::FormActivate(TObject* Sender) {
   keyboard_->returnToLetters = ReturnToLetters;
   // A set that names itself says so in the title, so that its window is told from the others'.
   if (!keyboard_->title.empty()) SetCaption(Ansi(MyDescription.caption) + Ansi(" — ") + keyboard_->title);
+  if (Predict.cursor) PredictCursor(*keyboard_, *TEXT);
   TimelineMark("keyboard built");
   // A kept text goes on where it was left; leftovers of a write that was cut short go.
   std::string textFile = "text.txt";
@@ -245,7 +247,9 @@ void TForm1::StartScanning() {
   if (Scan.mode == TScanSettings::Mode::Off || keyboard_->count == 0) return;
   scanSurface_ = std::make_unique<TWindowScan>(this, keyboard_.get(), TEXT, WORDS, ScanCues ? Speech.get() : nullptr,
                                                Echo == TEcho::Word, Scan.mode == TScanSettings::Mode::Two);
-  scanner_ = std::make_unique<TScanner>(Scan, *scanSurface_);
+  TScanSettings scan = Scan;
+  scan.guesses = Predict.scan;
+  scanner_ = std::make_unique<TScanner>(scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
 }
 
@@ -515,5 +519,7 @@ void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   TEXT->SetSelText(w);
   if (echo_ && echo_->WordPutIn(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength())) SpeechAsked();
   SelectCurrentWord(TEXT, WORDS);
+  // Before the keyboard has the focus back, so that the focus moves once, to the key that waits.
+  if (Predict.cursor && keyboard_) MoveToLikeliest(*keyboard_, *TEXT);
   ReturnToKeyboard();
 }

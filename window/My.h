@@ -12,6 +12,7 @@
 
 #include "Forms.h"
 #include "Grid.h"
+#include "PredictSettings.h"
 #include "Scanner.h"
 #include "SpeechSettings.h"
 #include "TextReader.h"
@@ -46,6 +47,8 @@ class TForm1 : public TForm {
   // After a mark and the space on the figures layout, the layout it was reached from comes back
   // (Group::returnToLetters). Set before the window shows.
   bool ReturnToLetters = false;
+  // Prediction, as the settings ask for it; off, the cursor stays where the user left it.
+  TPredictSettings Predict;
 
   // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
   // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.

@@ -6,9 +6,11 @@
 #include "CurrentWord.h"
 #include "Forms.h"
 #include "Group.h"
+#include "MButton.h"
 #include "Mat.h"
 #include "Speech.h"
 #include "SpokenText.h"
+#include "Predict.h"
 
 namespace {
 // How many keys of a row its cue names.
@@ -88,11 +90,14 @@ bool TWindowScan::NextCaret() {
 }
 
 void TWindowScan::Select() {
+  const Place place = Where();
+  const MButton* pressed =
+      place == Place::Keyboard && keyboard_->Shown() ? Shown().keys[Shown().CursorRow()][Shown().col] : nullptr;
+  typed_ = place == Place::Words || (pressed && pressed->role == KeyRole::Character);
   if (!cues_) {
     Tap(VK_RETURN);
     return;
   }
-  const Place place = Where();
   const std::string key = place == Place::Keyboard ? Cue(Mark::Key) : std::string();
   const std::size_t before = text_->Text().size();
   if (cutsCues_ && cues_->Speaking()) cues_->Stop();  // the press answers the cue
@@ -103,6 +108,14 @@ void TWindowScan::Select() {
   const int caret = text_->SelStart() + text_->SelLength();
   const std::string typed = place == Place::Words ? SpokenWord(text_->Text(), caret) : key;
   if (!typed.empty()) cues_->Say(typed);
+}
+
+bool TWindowScan::Guess(int i) {
+  if (!typed_ || !keyboard_->Shown() || form_->ActiveControl() == words_ || form_->ActiveControl() == text_) return false;
+  const std::vector<int> cells = LikeliestCells(*keyboard_, *text_, i + 1);
+  if (static_cast<int>(cells.size()) <= i) return false;
+  Shown().MoveTo(cells[static_cast<std::size_t>(i)]);
+  return true;
 }
 
 bool TWindowScan::Closed() const { return !form_->Visible(); }

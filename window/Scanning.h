@@ -16,6 +16,8 @@
 //   a word of the list     | the word
 //   the caret in the text  | the character after it ("Пробел", "Новая строка"), or "Конец текста"
 //   a press that typed     | the key's name, or the word the list put in (unless the echo said it)
+// arrows' and Enter's. The window owns it, with the scanner, while scanning is on. The likeliest next
+// keys it offers after a pick that typed are the dictionary's (window/Predict.h).
 #pragma once
 
 #include <string>
@@ -50,6 +52,7 @@ class TWindowScan : public TScanSurface {
   bool Closed() const override;
   void Show(Mark mark) override;
   bool Speaking() const override;
+  bool Guess(int i) override;
 
  private:
   Mat& Shown() const;  // the window scans only a keyboard with a layout
@@ -67,4 +70,5 @@ class TWindowScan : public TScanSurface {
   TSpeech* cues_;
   bool echoSaysWords_, cutsCues_;
   bool keepSaid_ = false;  // what the last press typed is being said: the next cue goes after it
+  bool typed_ = false;  // the last Select was Enter on a character key or on a word of the list
 };

@@ -5,7 +5,9 @@
 //
 // Input: 12 bytes of counts (words, lines left out, first unmapped line, little-endian), 1 byte of flags
 // (bit 0: flip the file's byte at the position the next 4 bytes give, after the checksum is made), then
-// N node entries and N link entries of 12 bytes each, N = what is left / 24.
+// N node entries and N link entries of 12 bytes each, N = what is left / 24. Each node the input marks as
+// a word (any isWord byte but 0) counts one more than its id's last two bits, every other node 0: the
+// counts a build gives, so that the check of the links is what decides.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -36,6 +38,7 @@ std::int32_t Int32At(const std::uint8_t* p) {
 void ZeroPools(std::int32_t count) {
   std::memset(static_cast<void*>(NodePool), 0, static_cast<std::size_t>(count) * sizeof(TrieNode));
   std::memset(static_cast<void*>(LinkPool), 0, static_cast<std::size_t>(count) * sizeof(TrieLink));
+  std::memset(static_cast<void*>(CountPool), 0, static_cast<std::size_t>(count) * sizeof(CountPool[0]));
   Root = nullptr;
   NodeCount = 1;
   WordCount = DictionaryLinesLeftOut = DictionaryUnmappedLine = 0;
@@ -116,6 +119,7 @@ void WriteImage(const std::uint8_t* data, std::int32_t count) {
   std::memcpy(static_cast<void*>(NodePool), nodes, static_cast<std::size_t>(count) * sizeof(TrieNode));
   std::memcpy(static_cast<void*>(LinkPool), nodes + static_cast<std::size_t>(count) * sizeof(TrieNode),
               static_cast<std::size_t>(count) * sizeof(TrieLink));
+  for (std::int32_t i = 0; i < count; ++i) CountPool[i] = NodePool[i].isWord ? 1 + (i & 3) : 0;
   Root = &NodePool[1];
   NodeCount = count;
   WordCount = Int32At(data);
@@ -155,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(read != TrieImageRead::None || flipped);  // a flipped header byte makes it no image of ours
   if (read != TrieImageRead::Used) {
     FUZZ_REQUIRE(Root == nullptr && NodeCount == 1 && WordCount == 0 && HeadsAreZero());
-    for (std::int32_t i = 0; i < count; ++i) FUZZ_REQUIRE(NodePool[i].id == 0 && LinkPool[i].key == 0);
+    for (std::int32_t i = 0; i < count; ++i)
+      FUZZ_REQUIRE(NodePool[i].id == 0 && LinkPool[i].key == 0 && CountPool[i] == 0);
     return 0;
   }
   FUZZ_REQUIRE(NodeCount == count && Root == &NodePool[1]);
