@@ -3,6 +3,6 @@
 TPredictSettings PredictSettingsOf(const TSettings& settings) {
   TPredictSettings predict;
   predict.cursor = settings.On("cursor");
-  predict.scan = settings.Number("scan");
+  predict.scan = settings.Number("predict-scan");  // "scan" is [speech]'s, the earlier section
   return predict;
 }

@@ -17,10 +17,12 @@
 #include "InputSettings.h"
 #include "KeyNames.h"
 #include "LoadSettings.h"
+#include "PredictSettings.h"
 #include "ProgramFixture.h"
 #include "QtPeers.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "SpeechSettings.h"
 
 namespace {
 
@@ -140,6 +142,21 @@ TEST(SettingsTest, ASettingsFileSetsWhatItCanAndReportsEachBadLine) {
       EXPECT_LT(settings.Problems()[0].size(), 400u) << "no line is echoed whole";
     }
   }
+}
+
+// A key that stands in two sections is two settings: each section's line sets its own, and each reader
+// reads its own.
+TEST(SettingsTest, OneKeyInTwoSectionsIsTwoSettings) {
+  TSettings settings(KeyByName);
+  ReadSettingsFile(settings, "f.conf", "[predict]\nscan = 3\n[send]\nenter = on\n");
+  EXPECT_EQ(PredictSettingsOf(settings).scan, 3);
+  EXPECT_FALSE(ScanCuesOf(settings)) << "[speech] scan keeps its default";
+  EXPECT_TRUE(settings.On("send-enter"));
+  EXPECT_EQ(settings.Text("enter"), "Return, Enter, Space, PadSouth") << "[input] enter keeps its default";
+  ReadSettingsFile(settings, "g.conf", "[speech]\nscan = on\n");
+  EXPECT_TRUE(ScanCuesOf(settings));
+  EXPECT_EQ(PredictSettingsOf(settings).scan, 3);
+  EXPECT_EQ(settings.Problems(), std::vector<std::string>{});
 }
 
 struct LineCase {
