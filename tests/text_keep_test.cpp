@@ -121,15 +121,16 @@ TEST(TextKeepTest, ASaveOnItsOwnThreadEndsAsOneOnTheCallers) {
   AnsiString text = "a";
   TTextSaver saver(path, {}, 500, [&] { return text; }, TTextSaver::TRunOn::OwnThread);
   TClock now = 0;
-  // After a Tick that handed a save over: ticks as the window's timer would, giving the thread real time,
-  // until the save's outcome is taken. (Not until the due time stops being a poll away: the next write
-  // falls due exactly a poll on when the save ends one poll before the delay is up.)
+  // After a Tick that handed a save over: looks for its outcome as the window's timer would, giving the
+  // thread real time, until the outcome is taken. The test's clock stands still meanwhile: a slow save
+  // (a loaded machine, the sanitizers) would otherwise let the delay pass and the next write start at
+  // once, and what the test means to write next would already be written.
   auto untilEnded = [&] {
     for (int i = 0; i < 20000 && saver.Saving(); ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
-      now += TTextSaver::kPoll;
       saver.Tick(now);
     }
+    ASSERT_FALSE(saver.Saving()) << "the save ended";
   };
   auto writeDue = [&] {
     ASSERT_NE(saver.Due(), std::nullopt);
