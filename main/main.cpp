@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     Form1->Echo = EchoOf(settings);
     Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
+    if (!settings.IsDefault("zoom")) Form1->AllowResizing();  // one who asked for a size may change it
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     Application->Run();
   } catch (const Exception& e) {
