@@ -10,7 +10,7 @@ packages=(
   hunspell-ru hunspell-tools fortunes-ru debian-faq-ru
   libxtst-dev libxcb1-dev libsdl2-dev
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
-  xvfb xauth xdotool imagemagick parcellite xclip
+  xvfb xauth xdotool wmctrl imagemagick parcellite xclip
   qt6-wayland sway wtype grim
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
   orca
