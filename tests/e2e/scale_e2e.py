@@ -209,7 +209,7 @@ def laid_out(window_box):
 
 def test_a_maximised_window_grows_inside(s, out_dir):
     """With a zoom asked for, the window manager may maximise the window: it fills the work area, and what is
-    inside grows with it, the text's letters too. The grabs are of the window itself: under a reparenting
+    inside grows with it, the text's letters too; restored, it is as it started. The grabs are of the window itself: under a reparenting
     window manager xdotool's position of it is not where it stands."""
     x, binary, folder = s
     with XSession(accessibility=False) as managed:
@@ -249,6 +249,11 @@ def test_a_maximised_window_grows_inside(s, out_dir):
             check(after >= 2 * before, f"the text's letters: {before} px, maximised {after} px")
             print(f"maximised: window {width}x{height} in the work area {area[2]}x{area[3]}, "
                   f"text letters {before} -> {after} px")
+            # Restored, it is the window it was started as again.
+            subprocess.run(["wmctrl", "-r", TITLE, "-b", "remove,maximized_vert,maximized_horz"], env=managed.env,
+                           check=True, timeout=30)
+            shot = os.path.join(out_dir, "zoom-1.2-restored.png")
+            wait_for(lambda: first_line_height(shot, inside(shot)) == before, what="the restored window laid out again")
             program.check_no_sanitizer_report()
         finally:
             program.stop()
