@@ -8,7 +8,9 @@
 
 #include "Alphabet.h"
 #include "CurrentWord.h"
+#include "Grabs.h"
 #include "ProgramFixture.h"
+#include "Widgets.h"
 #include "Zoom.h"
 
 namespace {
@@ -420,6 +422,7 @@ TEST_F(WindowTest, AResizedWindowIsLaidOutAtTheZoomItsSizeHolds) {
   Click("д");
   Click("а");
   MoveCursorTo(2, 3);
+  Shown()->MarkRow(1, true);  // a row the scanner marks
   TControl* focused = Form1->ActiveControl();
   const std::string text = Text();
   const int caret = Form1->TEXT->SelStart();
@@ -437,6 +440,11 @@ TEST_F(WindowTest, AResizedWindowIsLaidOutAtTheZoomItsSizeHolds) {
       EXPECT_EQ(std::make_pair(key->Left(), key->Width()), std::make_pair(at.left, at.width)) << c.why << ", key " << cell;
       EXPECT_EQ(std::make_pair(key->Top(), key->Height()), std::make_pair(at.top, at.height)) << c.why << ", key " << cell;
     }
+    const MButton* first = Shown()->keys[1][0];
+    const MButton* last = Shown()->keys[1][Shown()->cols - 1];
+    EXPECT_EQ(WidgetOf<TFrameBox>(Form1->Keys)->Band(),
+              QRect(first->Left(), first->Top(), last->Left() + last->Width() - first->Left(), first->Height()))
+        << c.why << ": the marked row's band over its keys";
     EXPECT_EQ(Form1->ActiveControl(), focused) << c.why;
     EXPECT_EQ(Text(), text) << c.why;
     EXPECT_EQ(Form1->TEXT->SelStart(), caret) << c.why;
