@@ -88,6 +88,13 @@ LayoutGrid::LayoutGrid(int keyCount, int cols, int layoutCount, int index, int f
   commands_.push_back(kCommandRoles[kCommandCount - 1]);
 }
 
+LayoutGrid LayoutGrid::OnFrame(int frameWidth, int frameHeight) const {
+  LayoutGrid grid = *this;
+  grid.keyWidth_ = KeyWidth(frameWidth, cols_);
+  grid.keyHeight_ = KeyHeight(frameHeight, rows_);
+  return grid;
+}
+
 KeyPlace LayoutGrid::Place(int cell) const {
   KeyPlace p{KeyRole::Character, -1, cell / cols_, cell % cols_, 0, 0, keyWidth_, keyHeight_};
   p.left = kOriginX + keyWidth_ * p.col;

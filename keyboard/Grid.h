@@ -76,6 +76,8 @@ class LayoutGrid {
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   KeyPlace Place(int cell) const;
+  // The same grid on a frame of another size: every key in its cell, each cell resized.
+  LayoutGrid OnFrame(int frameWidth, int frameHeight) const;
   int CellOf(KeyRole command) const;  // where a command key stands; -1 for one the layout has not
 
   // A row's first and last key, 0 <= row < Rows(): where the scanner enters a row, and the ends of the

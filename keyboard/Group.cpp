@@ -27,6 +27,10 @@ Group::~Group() {
   for (Mat* mat : layouts) delete mat;
 }
 
+void Group::PlaceKeys() {
+  for (Mat* layout : layouts) layout->PlaceKeys();
+}
+
 void Group::SwitchTo(int k) {
   if (current != -1 && current != k) layouts[current]->Hide();
   if (current != -1 && current != k) {

@@ -43,6 +43,8 @@ class Group {
 
 
   void SwitchTo(int k);
+  // The frame changed its size: every layout's keys take their cells on it again.
+  void PlaceKeys();
   // The shown layout, null while none is (a layouts file without one); and that layout shown again, as
   // the editor and the word list hand the focus back (nothing while none is).
   Mat* Shown() const { return current < 0 ? nullptr : layouts[current]; }

@@ -125,14 +125,30 @@ void Mat::MoveTo(int cell) {
 void Mat::MarkRow(int r, bool marked) {
   TGroupBox* frame = group->frame;
   if (!marked) {
+    markedRow_ = -1;
     ReadRow(r, false);
     frame->SetBand(0, 0, 0, 0);
     return;
   }
+  markedRow_ = r;
+  MarkBand(r);
+  ReadRow(r, true);
+}
+
+void Mat::MarkBand(int r) {
   const MButton* first = KeyAt(grid.FirstOfRow(r));
   const MButton* last = KeyAt(grid.LastOfRow(r));
-  frame->SetBand(first->Left(), first->Top(), last->Left() + last->Width() - first->Left(), first->Height());
-  ReadRow(r, true);
+  group->frame->SetBand(first->Left(), first->Top(), last->Left() + last->Width() - first->Left(), first->Height());
+}
+
+void Mat::PlaceKeys() {
+  TGroupBox* frame = group->frame;
+  grid = grid.OnFrame(frame->Width(), frame->Height());
+  for (int cell = 0; cell < grid.Total(); ++cell) {
+    const KeyPlace at = grid.Place(cell);
+    KeyAt(cell)->SetBounds(at.left, at.top, at.width, at.height);
+  }
+  if (markedRow_ >= 0) MarkBand(markedRow_);
 }
 
 AnsiString Mat::Spoken(int cell) const { return SpokenName(KeyAt(cell), group); }

@@ -68,6 +68,8 @@ class Mat : public TObject {
   // Marks row `r` as a whole or no longer: a band on the frame from the row's first key to its last,
   // and its first key read aloud as the row (ReadRow); unmarked, the band goes and the key is itself.
   void MarkRow(int r, bool marked);
+  // The frame changed its size: every key takes its cell on it again, and a marked row's band follows.
+  void PlaceKeys();
   // What a screen reader says for the key in `cell` on its own: its caption, or the name that says what
   // it does ("Стереть", "Раскладка Цифры").
   AnsiString Spoken(int cell) const;
@@ -89,6 +91,8 @@ class Mat : public TObject {
   // What a screen reader hears for row `r`'s first key: while the row is marked as a whole, the row
   // ("Ряд 2: а, б, в, …"); otherwise the key itself.
   void ReadRow(int r, bool asRow);
+  void MarkBand(int r);  // the band over row `r`'s keys, as they stand
+  int markedRow_ = -1;   // the row MarkRow marked; -1: none
   template <class F>
   void ForEachKey(F&& f);  // column by column, top to bottom
 };

@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     Form1->Predict = PredictSettingsOf(settings);
     Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
+    if (!settings.IsDefault("zoom")) Form1->AllowResizing();  // one who asked for a size may change it
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     if (std::find(Form1->Extras.begin(), Form1->Extras.end(), KeyRole::Send) != Form1->Extras.end()) {
       Form1->SendEnter = settings.On("send-enter");

@@ -36,6 +36,14 @@ void TForm::Show() {
   Peer().Show();
 }
 
+void TForm::Resized(int width, int height) {
+  if (width == Width() && height == Height()) return;
+  Guard([&] {
+    SetBounds(Left(), Top(), width, height);
+    if (OnResize) OnResize(this);
+  });
+}
+
 void TForm::Close() {
   SetVisible(false);
   Peer().Close();

@@ -36,6 +36,13 @@ class TForm : public TWinControl, public TKeyTarget {
   void SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }
   bool Minimizable() const { return minimizable_; }
   void SetMinimizable(bool minimizable) { minimizable_ = minimizable; }
+  // A sizeable form's least client size, which the window manager keeps to; 0: any.
+  int MinimumWidth() const { return minimumWidth_; }
+  int MinimumHeight() const { return minimumHeight_; }
+  void SetMinimumSize(int width, int height) {
+    minimumWidth_ = width;
+    minimumHeight_ = height;
+  }
   int Color() const { return color_; }
   void SetColor(int rgb) { color_ = rgb; }
   // The resolution the design sizes were made for; Scale turns a design size into screen pixels.
@@ -49,6 +56,10 @@ class TForm : public TWinControl, public TKeyTarget {
   void Close();
 
   TNotifyEvent OnActivate;
+  // The window was given a new client size (maximised, or resized by the window manager): the form
+  // has taken it when this runs. The backend reports a size once it has settled, not every step of a
+  // drag.
+  TNotifyEvent OnResize;
 
   // Input.
   void KeyDown(WORD key, TShiftState shift, bool autoRepeat) override;
@@ -57,6 +68,8 @@ class TForm : public TWinControl, public TKeyTarget {
   void PointerUp(TControl* control);
   void Activate();  // the window became active; OnActivate runs the first time only
   bool Activated() const { return activated_; }
+  // The backend's report of a settled client size; the same size again changes nothing.
+  void Resized(int width, int height);
 
   // Focus moves the controls ask the form for.
   void SelectSibling(TControl* from, bool forward);   // arrow keys on a button
@@ -87,6 +100,7 @@ class TForm : public TWinControl, public TKeyTarget {
   bool activated_ = false;
   TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
   bool minimizable_ = true;
+  int minimumWidth_ = 0, minimumHeight_ = 0;
   int color_ = 0xF0F0F0;
   int designPixelsPerInch_ = 96;
 };

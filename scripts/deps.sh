@@ -10,7 +10,7 @@ packages=(
   hunspell-ru hunspell-tools fortunes-ru debian-faq-ru
   libxtst-dev libxcb1-dev libsdl2-dev
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
-  xvfb xauth xdotool imagemagick parcellite xclip
+  xvfb xauth xdotool wmctrl imagemagick parcellite xclip
   openbox xterm x11-xkb-utils
   qt6-wayland sway wtype grim
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
@@ -19,7 +19,7 @@ packages=(
   dpkg-dev file desktop-file-utils
   pyflakes3
   lintian devscripts appstream man-db
-  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine openbox nsis
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
   gettext locales
 )
 

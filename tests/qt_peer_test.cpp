@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -175,6 +177,43 @@ TEST_F(QtFaceTest, ARefillRenamesTheRowsItKeeps) {
     EXPECT_TRUE(list->selectedItems().isEmpty());
     if (first && !items.empty()) EXPECT_EQ(list->item(0), first) << "the first row is kept, renamed";
   }
+}
+
+// Runs Qt's loop for `ms` milliseconds.
+void Spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// A sizeable window tells its form the size a drag ends at, once, not every step of it; a fixed one
+// cannot be resized at all.
+TEST(QtFormTest, ASizeableWindowReportsTheSizeItSettlesAtOnce) {
+  TForm form;
+  form.SetBounds(10, 10, 300, 200);
+  form.SetMinimumSize(300, 200);
+  std::vector<QSize> reported;
+  form.OnResize = [&](TObject*) { reported.push_back(QSize(form.Width(), form.Height())); };
+  form.Show();
+  QWidget* window = static_cast<TQtPeer&>(form.Peer()).Widget();
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(window->minimumSize(), QSize(300, 200));
+  for (int width = 310; width <= 400; width += 10) {  // a drag's steps
+    window->resize(width, 250);
+    QCoreApplication::processEvents();
+  }
+  for (int i = 0; i < 500 && reported.empty(); ++i) Spin(10);
+  Spin(300);  // a second report, were there one, would have come by now
+  EXPECT_EQ(reported, std::vector<QSize>{QSize(400, 250)});
+  EXPECT_EQ(window->pos(), QPoint(10, 10)) << "taking its size does not move the window";
+
+  TForm fixed;
+  fixed.SetBounds(10, 10, 300, 200);
+  fixed.SetBorderStyle(TBorderStyle::bsSingle);
+  fixed.Show();
+  QWidget* fixedWindow = static_cast<TQtPeer&>(fixed.Peer()).Widget();
+  EXPECT_FALSE(fixedWindow->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(fixedWindow->minimumSize(), fixedWindow->maximumSize());
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // editor's and word list's handlers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
 #include "Alphabet.h"
 #include "CurrentWord.h"
+#include "Grabs.h"
 #include "ProgramFixture.h"
+#include "Widgets.h"
 #include "Zoom.h"
 
 namespace {
@@ -358,6 +361,95 @@ TEST(ZoomTest, FitIsTheLargestZoomTheRoomHolds) {
   Screen->SetPixelsPerInch(0);
   EXPECT_EQ(LetterZoom(1), 1) << "no zoom, today's letters";
   EXPECT_GE(LetterZoom(FitZoom(1272, 985, 96)), 3) << "a screen's width away, three times as tall";
+}
+
+// What the window looks like, control by control in the order of its tree: bounds, with the window's
+// own controls shifted back by the margin the layout was centred in, and font heights.
+struct Look {
+  std::vector<std::array<int, 5>> controls;
+  bool operator==(const Look&) const = default;
+};
+
+void Collect(const TWinControl* parent, int dx, int dy, Look& look) {
+  for (const TControl* c : parent->Controls()) {
+    bool top = c->Parent() == Form1;
+    // A label's size is its caption's, wrapped in the room to the window's edges, which a centred
+    // layout has more of: only its place is the layout's.
+    bool label = c->Kind() == TControlKind::Label;
+    look.controls.push_back({c->Left() - (top ? dx : 0), c->Top() - (top ? dy : 0), label ? 0 : c->Width(),
+                             label ? 0 : c->Height(), c->Font().Height});
+    if (auto* win = dynamic_cast<const TWinControl*>(c)) Collect(win, 0, 0, look);
+  }
+}
+
+Look LookOf(int dx = 0, int dy = 0) {
+  Look look;
+  look.controls.push_back({0, 0, 0, 0, Form1->Font().Height});
+  Collect(Form1, dx, dy, look);
+  return look;
+}
+
+// A window the user resizes is laid out as one started at the zoom its new size holds, centred in it,
+// every key in its cell; what was typed, the caret and the focus stay. Back at its least size it is
+// today's window again.
+TEST_F(WindowTest, AResizedWindowIsLaidOutAtTheZoomItsSizeHolds) {
+  struct Case {
+    int width, height;
+    double zoom;
+    int dx, dy;
+    const char* why;
+  } const cases[] = {
+      {1696, 1200, 2, 0, 40, "twice as wide and more than twice as tall: zoom 2, the spare height shared"},
+      {2400, 700, 150.0 / 120, 670, 0, "wide and low: the height sets the zoom, the spare width shared"},
+      {1272, 985, 180.0 / 120, 0, 72, "a 1280x1024 screen's work area, maximised"},
+      {848, 560, 1, 0, 0, "back to its least size: today's window"},
+  };
+  Start();
+  EXPECT_EQ(Form1->BorderStyle(), TBorderStyle::bsSingle) << "without a zoom asked for, a fixed window";
+  std::vector<Look> fromStart;
+  for (const Case& c : cases) {
+    Stop();
+    Screen->SetZoom(c.zoom);
+    Start();
+    fromStart.push_back(LookOf());
+  }
+  Stop();
+  Screen->SetZoom(1);
+  Start(Files{}, [] { Form1->AllowResizing(); });
+  EXPECT_EQ(Form1->BorderStyle(), TBorderStyle::bsSizeable);
+  EXPECT_EQ(Form1->MinimumWidth(), 848);
+  EXPECT_EQ(Form1->MinimumHeight(), 560);
+  Click("д");
+  Click("а");
+  MoveCursorTo(2, 3);
+  Shown()->MarkRow(1, true);  // a row the scanner marks
+  TControl* focused = Form1->ActiveControl();
+  const std::string text = Text();
+  const int caret = Form1->TEXT->SelStart();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Form1->Resized(c.width, c.height);
+    EXPECT_EQ(Form1->ClientWidth(), c.width) << c.why;
+    EXPECT_EQ(Form1->ClientHeight(), c.height) << c.why;
+    EXPECT_DOUBLE_EQ(Screen->Zoom(), c.zoom) << c.why;
+    EXPECT_TRUE(LookOf(c.dx, c.dy) == fromStart[i]) << c.why;
+    const LayoutGrid& grid = Shown()->Grid();
+    for (int cell = 0; cell < grid.Total(); ++cell) {
+      const KeyPlace at = grid.Place(cell);
+      const MButton* key = Shown()->keys[at.row][at.col];
+      EXPECT_EQ(std::make_pair(key->Left(), key->Width()), std::make_pair(at.left, at.width)) << c.why << ", key " << cell;
+      EXPECT_EQ(std::make_pair(key->Top(), key->Height()), std::make_pair(at.top, at.height)) << c.why << ", key " << cell;
+    }
+    const MButton* first = Shown()->keys[1][0];
+    const MButton* last = Shown()->keys[1][Shown()->cols - 1];
+    EXPECT_EQ(WidgetOf<TFrameBox>(Form1->Keys)->Band(),
+              QRect(first->Left(), first->Top(), last->Left() + last->Width() - first->Left(), first->Height()))
+        << c.why << ": the marked row's band over its keys";
+    EXPECT_EQ(Form1->ActiveControl(), focused) << c.why;
+    EXPECT_EQ(Text(), text) << c.why;
+    EXPECT_EQ(Form1->TEXT->SelStart(), caret) << c.why;
+  }
+  EXPECT_GE(-Form1->TEXT->Font().Height, -Form1->Font().Height) << "the text's letters never smaller than the window's";
 }
 
 }  // namespace

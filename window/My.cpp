@@ -115,6 +115,7 @@ void TForm1::Build() {
     if (Screen->Zoom() != 1 && (d.name == std::string("TEXT") || d.name == std::string("WORDS"))) EnlargeLetters(control, d);
     BindHandlers(control, d);
     byName[d.name] = control;
+    built_.push_back(control);
   }
   Keys = static_cast<TGroupBox*>(byName.at("Keys"));
   TEXT = static_cast<TMemo*>(byName.at("TEXT"));
@@ -136,6 +137,49 @@ void TForm1::EnlargeLetters(TControl* control, const ControlDescription& d) {
   font.Height = -static_cast<int>(std::lround(-w.fontHeight * letters));
   control->SetFont(font);
   if (auto* list = dynamic_cast<TListBox*>(control)) list->SetItemHeight(static_cast<int>(std::lround(d.itemHeight * letters)));
+}
+
+void TForm1::AllowResizing() {
+  const WindowDescription& w = MyDescription;
+  auto unzoomed = [&](int design) {
+    return static_cast<int>(std::lround(double(design) * Screen->UnzoomedPixelsPerInch() / w.pixelsPerInch));
+  };
+  SetBorderStyle(TBorderStyle::bsSizeable);
+  SetMinimumSize(unzoomed(w.clientWidth), unzoomed(w.clientHeight));
+  OnResize = Bind(this, &TForm1::FormResize);
+}
+
+void TForm1::FormResize(TObject* Sender) {
+  Screen->SetZoom(FitZoom(ClientWidth(), ClientHeight(), Screen->UnzoomedPixelsPerInch()));
+  LayOut();
+}
+
+// As Build lays the window out, at the zoom of now: the controls' bounds and fonts, then the keys in
+// their cells on the keyboard's new frame. The caret, the focus and the text stay as they are.
+void TForm1::LayOut() {
+  const WindowDescription& w = MyDescription;
+  TFont font;
+  font.Name = w.fontName;
+  font.Height = -Scale(-w.fontHeight);
+  SetFont(font);
+  const int dx = std::max(0, (ClientWidth() - Scale(w.clientWidth)) / 2);
+  const int dy = std::max(0, (ClientHeight() - Scale(w.clientHeight)) / 2);
+  for (int i = 0; i < w.controlCount; ++i) {
+    const ControlDescription& d = w.controls[i];
+    TControl* control = built_[i];
+    if (d.ownFont) control->SetFont(font);
+    if (auto* list = dynamic_cast<TListBox*>(control)) list->SetItemHeight(Scale(d.itemHeight));
+    if (d.name == std::string("TEXT") || d.name == std::string("WORDS")) EnlargeLetters(control, d);
+    int left = Scale(d.left) + (d.parent ? 0 : dx), top = Scale(d.top) + (d.parent ? 0 : dy);
+    int width = Scale(d.width), height = Scale(d.height);
+    // A label is as large as its caption in its new font, wrapped in the room its new place leaves it.
+    if (d.kind == TControlKind::Label) {
+      control->SetBounds(left, top, control->Width(), control->Height());
+      control->Peer().MeasureCaption(control->Caption(), width, height);
+    }
+    control->SetBounds(left, top, width, height);
+  }
+  if (keyboard_) keyboard_->PlaceKeys();
 }
 
 void TForm1::BindHandlers(TControl* control, const ControlDescription& d) {

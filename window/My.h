@@ -91,7 +91,13 @@ class TForm1 : public TForm {
   // its text there; empty when nothing is saved.
   const std::string& SavedIn() const;
 
+  // With a zoom asked for, the window may be maximised and resized, down to its size at zoom 1; each
+  // size it is left at lays it out again at the largest zoom that size holds, centred (FitZoom). Called
+  // before the window shows; without it the window keeps its size, as the zoom made it.
+  void AllowResizing();
+
   void FormActivate(TObject* Sender);
+  void FormResize(TObject* Sender);
   void TEXTKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
   void TEXTKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
@@ -101,6 +107,8 @@ class TForm1 : public TForm {
   void Build();
   void BindHandlers(TControl* control, const struct ControlDescription& d);
   void EnlargeLetters(TControl* control, const struct ControlDescription& d);
+  void LayOut();  // every control and key at the screen's zoom, the whole centred in the window
+  std::vector<TControl*> built_;  // the description's controls, in its order
   void ReturnToKeyboard();
   AnsiString StartSaving(struct TextFormat format);  // what to say about where the text goes; often nothing
   void TEXTChange(TObject* Sender);

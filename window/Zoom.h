@@ -7,7 +7,8 @@
 constexpr double kMaxZoom = 4;
 
 // The largest zoom, from 1 to kMaxZoom, at which the window's design size fits `roomWidth` x
-// `roomHeight` pixels at `pixelsPerInch`; 1 when even that does not fit. The zoomed resolution it gives
+// `roomHeight` pixels at `pixelsPerInch` (the screen's free area at the start, or the size a resizable
+// window was given); 1 when even that does not fit. The zoomed resolution it gives
 // is a whole number of dots per inch, so the sizes it promises are the sizes laid out.
 double FitZoom(int roomWidth, int roomHeight, int pixelsPerInch);
 

@@ -5,9 +5,11 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextCursor>
+#include <QEvent>
 #include <QTimer>
 #include <QWindow>
 
+#include <climits>
 #include <memory>
 
 #include "Ansi.h"
@@ -247,6 +249,28 @@ class TListPeer : public TQtPeer {
   int VisibleItems() override { return List()->viewport()->height() / std::max(1, List()->itemHeight); }
 };
 
+// Tells a sizeable form its new size once the window manager has stopped changing it: a drag sends a
+// resize for every step, and the form lays itself out once per size it is left at.
+class TResizeWatch : public QObject {
+ public:
+  TResizeWatch(QWidget* window, TForm* form) : QObject(window), window_(window), form_(form) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettle);
+    QObject::connect(&settle_, &QTimer::timeout, this, [this] { form_->Resized(window_->width(), window_->height()); });
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Resize) settle_.start();
+    return false;
+  }
+
+ private:
+  static constexpr int kSettle = 150;  // ms without a resize: the size a maximise or a drag ends at
+  QWidget* window_;
+  TForm* form_;
+  QTimer settle_;
+};
+
 class TFormPeer : public TQtPeer {
  public:
   TFormPeer(TControl* control) : TQtPeer(control, new QWidget) {
@@ -254,9 +278,12 @@ class TFormPeer : public TQtPeer {
     widget_->setAutoFillBackground(true);
   }
   void SetCaption(const AnsiString& caption) override { widget_->setWindowTitle(FromAnsi(caption)); }
+  // The form takes the size the window manager gave it back through here: a window left where the
+  // manager put it (maximised) is not moved again, nor resized to the size it has.
   void SetBounds(int left, int top, int width, int height) override {
-    widget_->move(left, top);
-    widget_->resize(width, height);
+    if (QPoint(left, top) != placed_) widget_->move(left, top);
+    placed_ = QPoint(left, top);
+    if (QSize(width, height) != widget_->size()) widget_->resize(width, height);
   }
   void SetVisible(bool visible) override {}  // a window shows through Show
   void DropFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
@@ -270,6 +297,8 @@ class TFormPeer : public TQtPeer {
       widget_->setFixedSize(form->Width(), form->Height());
     } else {
       flags |= Qt::WindowMaximizeButtonHint;
+      widget_->setMinimumSize(form->MinimumWidth(), form->MinimumHeight());
+      if (!resizeWatch_) resizeWatch_ = new TResizeWatch(widget_, form);
     }
     widget_->setWindowFlags(flags);
     QPalette palette = widget_->palette();
@@ -304,6 +333,8 @@ class TFormPeer : public TQtPeer {
     return QPoint(fit(wanted.x(), room.left(), size.width(), room.width()),
                   fit(wanted.y(), room.top(), size.height(), room.height()));
   }
+  QPoint placed_{INT_MIN, INT_MIN};     // the place last asked for
+  TResizeWatch* resizeWatch_ = nullptr;  // a sizeable form's; the window owns it
   static AnsiString Share(int room, int length) { return std::to_string(std::min(100, room * 100 / length)); }
   // Shown in the error box once the window has first become active and its start-up has run.
   void SayOnceStarted(AnsiString message) {

@@ -7,7 +7,8 @@ Usage: scale_e2e.py FIVEKEYS_BINARY OUTPUT_FOLDER
 The window keeps its own place where that leaves it whole on the screen, moves just enough where it would
 not, and where it is larger than the screen says so once, in the error box, after start-up. At zoom = fit
 it is inside the screen and as large as it allows, and the text's letters at least three times as tall as
-without a zoom.
+without a zoom. Maximised by a window manager, a window started with a zoom fills the work area and its
+text's letters grow.
 """
 
 import contextlib
@@ -186,6 +187,78 @@ def test_zoom_fit_fills_the_screen(s, out_dir):
         check_fit(wide, binary, folder, out_dir, wide.screen)
 
 
+def work_area(x):
+    """The work area (left, top, width, height) the window manager gives windows."""
+    for line in subprocess.run(["wmctrl", "-d"], env=x.env, capture_output=True, text=True, timeout=30,
+                               check=True).stdout.splitlines():
+        if " * " in line:  # the current desktop
+            left, top = (int(v) for v in line.split("WA:")[1].split()[0].split(","))
+            width, height = (int(v) for v in line.split("WA:")[1].split()[1].split("x"))
+            return left, top, width, height
+    raise AssertionError("no current desktop in wmctrl -d")
+
+
+def laid_out(window_box):
+    """The box the layout fills inside a resized window: the window's proportions, as large as it holds,
+    centred."""
+    left, top, width, height = window_box
+    s = min(width / DESIGN_SIZE[0], height / DESIGN_SIZE[1])
+    w, h = round(DESIGN_SIZE[0] * s), round(DESIGN_SIZE[1] * s)
+    return left + (width - w) // 2, top + (height - h) // 2, w, h
+
+
+def test_a_maximised_window_grows_inside(s, out_dir):
+    """With a zoom asked for, the window manager may maximise the window: it fills the work area, and what is
+    inside grows with it, the text's letters too; restored, it is as it started. The grabs are of the window itself: under a reparenting
+    window manager xdotool's position of it is not where it stands."""
+    x, binary, folder = s
+    with XSession(accessibility=False) as managed:
+        managed._spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: subprocess.run(["wmctrl", "-m"], env=managed.env, capture_output=True,
+                                        timeout=30).returncode == 0, what="openbox")
+        work = make_work_folder(folder, "maximised")
+        program = managed.launch([binary, "--zoom=1.2"], work, os.path.join(work, "fivekeys"))
+
+        def inside(shot):
+            """The layout's box in a grab of the window, and the grab taken."""
+            width, height = geometry(managed, window)[2:]
+            return managed.screenshot(window, shot) and laid_out((0, 0, width, height))
+
+        try:
+            window = program.wait_window(TITLE)
+            shot = os.path.join(out_dir, "zoom-1.2.png")
+            wait_for(lambda: ink(shot, inside(shot)), what="the text shown")
+            before = first_line_height(shot, inside(shot))
+            subprocess.run(["wmctrl", "-r", TITLE, "-b", "add,maximized_vert,maximized_horz"], env=managed.env,
+                           check=True, timeout=30)
+            area = work_area(managed)
+            shot = os.path.join(out_dir, "zoom-1.2-maximised.png")
+
+            def grown():
+                width, height = geometry(managed, window)[2:]
+                return (width >= area[2] - SLACK and height >= area[3] - SLACK
+                        and first_line_height(shot, inside(shot)) > before)
+
+            wait_for(grown, what="the maximised window laid out again")
+            width, height = geometry(managed, window)[2:]
+            check(width <= area[2] and height <= area[3], f"the maximised window {width}x{height} is larger than the "
+                  f"work area {area[2]}x{area[3]}")
+            after = first_line_height(shot, inside(shot))
+            # From zoom 1.2 to the 1.875 a 1280-pixel width holds, the text's letters grow from 1.6 to 3.6
+            # times today's: more than twice as tall, a pixel of rounding either way.
+            check(after >= 2 * before, f"the text's letters: {before} px, maximised {after} px")
+            print(f"maximised: window {width}x{height} in the work area {area[2]}x{area[3]}, "
+                  f"text letters {before} -> {after} px")
+            # Restored, it is the window it was started as again.
+            subprocess.run(["wmctrl", "-r", TITLE, "-b", "remove,maximized_vert,maximized_horz"], env=managed.env,
+                           check=True, timeout=30)
+            shot = os.path.join(out_dir, "zoom-1.2-restored.png")
+            wait_for(lambda: first_line_height(shot, inside(shot)) == before, what="the restored window laid out again")
+            program.check_no_sanitizer_report()
+        finally:
+            program.stop()
+
+
 @contextlib.contextmanager
 def session_only(xsession, binary, folder, name):
     yield xsession, binary, folder
@@ -193,4 +266,4 @@ def session_only(xsession, binary, folder, name):
 
 if __name__ == "__main__":
     run_suite("e2e_scale", (test_window_stays_whole_on_the_screen, test_window_larger_than_the_screen_says_so_once,
-                            test_zoom_fit_fills_the_screen), session_only)
+                            test_zoom_fit_fills_the_screen, test_a_maximised_window_grows_inside), session_only)
