@@ -54,6 +54,9 @@ SET_ENTRIES = {
     "usr/share/applications/fivekeys-scan.desktop":
         ("Five keys — one switch", "Пять клавиш — одной кнопкой", "fivekeys --scan=one --save=auto --continue=on --extra-keys=new,erase-word",
          "/usr/share/fivekeys/scan"),
+    "usr/share/applications/fivekeys-predict.desktop":
+        ("Five keys — predicting", "Пять клавиш — с подсказкой",
+         "fivekeys --save=auto --continue=on --extra-keys=new,erase-word --predict-cursor=on", "/usr/share/fivekeys/predict"),
 }
 DATA_FILES = ("set.inf", "text.txt", "dictionary.txt")  # what the program reads from its working folder
 
@@ -150,9 +153,11 @@ def changelog_entries(path):
 
 def dictionary_counts(path):
     """The statistics the program shows for a dictionary: trie nodes (the distinct prefixes of the
-    lower-cased words, the empty one included) and distinct words, case ignored."""
+    lower-cased words, the empty one included) and distinct words, case ignored. A line's word ends at a
+    space or tab: what follows is its count."""
     with open(path, encoding="cp1251", newline="") as f:
-        words = {line.replace("\r", "").lower() for line in f.read().split("\n")} - {""}
+        words = {re.split(r"[ \t]", line.replace("\r", ""), maxsplit=1)[0].lower() for line in f.read().split("\n")}
+    words -= {""}
     strange = sorted(w for w in words if any(ch not in ALPHABET for ch in w))
     check(not strange, f"the dictionary holds words with other characters than letters: {strange[:5]}")
     nodes = len({w[:i] for w in words for i in range(len(w) + 1)})
