@@ -13,9 +13,11 @@
 #include "Settings.h"
 
 // The door's key numbers are Qt's, which the settings' names give on every system.
-static_assert(kKeyReturn == Qt::Key_Return && kKeyEnter == Qt::Key_Enter && kKeySpace == Qt::Key_Space &&
-              kKeyLeft == Qt::Key_Left && kKeyF5 == Qt::Key_F5 && kKey1 == Qt::Key_1 && kKeyA == Qt::Key_A &&
-              kKeySelect == Qt::Key_Select && kKeyMediaPlay == Qt::Key_MediaPlay);
+static_assert(kKeyEscape == Qt::Key_Escape && kKeyTab == Qt::Key_Tab && kKeyReturn == Qt::Key_Return &&
+              kKeyEnter == Qt::Key_Enter && kKeyLeft == Qt::Key_Left && kKeyRight == Qt::Key_Right &&
+              kKeyDown == Qt::Key_Down && kKeyF5 == Qt::Key_F5 && kKeySelect == Qt::Key_Select &&
+              kKeyMediaPlay == Qt::Key_MediaPlay && kKeyMediaNext == Qt::Key_MediaNext &&
+              kKeySpace == Qt::Key_Space && kKey1 == Qt::Key_1 && kKeyA == Qt::Key_A);
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The settings (the table, the file, the command line, clashes, the shipped example) and the
-// steady-hand filter on its own clock; no window, so they run on every system the program is built for.
+// The settings (the table, the file, the command line, clashes, the shipped example), what they put on
+// the input door and the scanner, and the steady-hand filter on its own clock; no window, so they run on
+// every system the program is built for.
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "Environment.h"
 #include "HelpText.h"
 #include "InputDoor.h"
+#include "InputSettings.h"
 #include "KeyNames.h"
 #include "LoadSettings.h"
 #include "Settings.h"
@@ -318,6 +320,78 @@ TEST(SettingsTest, TheUsualFileOfTheWrongKindIsSaidAfterStartUp) {
     EXPECT_NE(settings.Problems()[0].find("именованный канал"), std::string::npos) << settings.Problems()[0];
   }
 #endif
+}
+
+// ---- What the settings put on the door ----
+
+// What each key reaches the form as once the settings are on the door: one of the five keys' codes, its
+// own code where no list names it, and nothing for a default key given away or a pad button no list names.
+TEST(DoorMapTest, TheSettingsListsTurnKeysIntoTheFiveOrNothing) {
+  struct Key {
+    int key;
+    WORD own;      // the code it has without a map
+    WORD reaches;  // what the form sees
+  };
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<Key> keys;
+    const char* why;
+  } const cases[] = {
+      {{},
+       {{kKeyRight, VK_RIGHT, VK_RIGHT}, {kKeyReturn, VK_RETURN, VK_RETURN}, {kKeyEnter, VK_RETURN, VK_RETURN},
+        {kKeySpace, VK_SPACE, VK_SPACE}, {kPadSouth, VK_UNKNOWN, VK_RETURN}, {kPadRight, VK_UNKNOWN, VK_RIGHT},
+        {kPadNorth, VK_UNKNOWN, VK_UNKNOWN}, {kKeyTab, VK_TAB, VK_TAB}},
+       "defaults: Space keeps its own way, a pad button no list names is nothing, Tab passes as itself"},
+      {{"--right=Space", "--enter=1"},
+       {{kKeySpace, VK_SPACE, VK_RIGHT}, {kKey1, '1', VK_RETURN}, {kKeyReturn, VK_RETURN, VK_UNKNOWN},
+        {kKeyRight, VK_RIGHT, VK_UNKNOWN}, {kKeyEnter, VK_RETURN, VK_UNKNOWN}},
+       "a switch box sending Space and 1: the keys given away do nothing"},
+      {{"--enter=Enter", "--down=MediaNext"},
+       {{kKeyMediaNext, VK_UNKNOWN, VK_DOWN}, {kKeyEnter, VK_RETURN, VK_RETURN}, {kKeyReturn, VK_RETURN, VK_UNKNOWN},
+        {kKeySpace, VK_SPACE, VK_UNKNOWN}, {kKeyDown, VK_DOWN, VK_UNKNOWN}},
+       "a remote: keypad Enter and a media key; Return and Space no longer type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TSettings settings(KeyByName);
+    SettingProblem problem;
+    for (const std::string& o : c.options) {
+      std::size_t eq = o.find('=');
+      ASSERT_TRUE(settings.SetOption(o.substr(2, eq - 2), o.substr(eq + 1), problem)) << problem.english;
+    }
+    ASSERT_TRUE(settings.Settle(problem)) << problem.english;
+    TInputDoor door;
+    ConfigureDoor(settings, door, kKeySpace);
+    for (const Key& k : c.keys) EXPECT_EQ(door.Translate(k.key, k.own), k.reaches) << "key " << std::hex << k.key;
+  }
+}
+
+// The scanner's settings as the [scan] section gives them; `first`, while not given, follows `step`.
+TEST(DoorMapTest, TheScanSettingsAreReadWithTheFirstStepFollowingTheStep) {
+  struct Case {
+    const char* file;
+    TScanSettings::Mode mode;
+    int step, first;
+    const char* why;
+  } const cases[] = {
+      {"", TScanSettings::Mode::Off, 1000, 1500, "nothing given: no scanning"},
+      {"[scan]\nmode = one\nstep = 600\n", TScanSettings::Mode::One, 600, 900, "first: one and a half steps"},
+      {"[scan]\nmode = two\nstep = 600\nfirst = 2000\n", TScanSettings::Mode::Two, 600, 2000, "first as given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TSettings settings(KeyByName);
+    ReadSettingsFile(settings, "f.conf", c.file);
+    SettingProblem problem;
+    ASSERT_TRUE(settings.Settle(problem)) << problem.english;
+    TScanSettings scan = ScanSettingsOf(settings);
+    EXPECT_EQ(scan.mode, c.mode);
+    EXPECT_EQ(scan.step, c.step);
+    EXPECT_EQ(scan.first, c.first);
+    EXPECT_EQ(scan.next, (std::vector<int>{kKeySpace, kPadEast}));
+    EXPECT_EQ(scan.select, (std::vector<int>{kKeyReturn, kPadSouth}));
+    EXPECT_EQ(scan.cycles, 4);
+  }
 }
 
 // ---- The steady-hand filter, on its own clock ----

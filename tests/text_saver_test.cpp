@@ -105,7 +105,8 @@ TEST(TextKeepTest, ASaveOnItsOwnThreadEndsAsOneOnTheCallers) {
   // falls due exactly a poll on when the save ends one poll before the delay is up.)
   auto untilEnded = [&] {
     for (int i = 0; i < 20000 && saver.Saving(); ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      // A whole millisecond: Windows sleeps in milliseconds, and a shorter sleep there gives no time at all.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       now += TTextSaver::kPoll;
       saver.Tick(now);
     }
