@@ -262,7 +262,9 @@ TEST(SettingsTest, AZoomIsAFactorOrFit) {
     EXPECT_EQ(settings.SetOption("zoom", c.written, problem), c.taken) << c.why;
     EXPECT_EQ(settings.Factor("zoom"), c.factor) << c.why;
     EXPECT_EQ(settings.Text("zoom"), c.text) << c.why;
-    if (!c.taken) EXPECT_NE(problem.russian.find("не число от 1 до 4 и не fit"), std::string::npos) << problem.russian;
+    if (!c.taken) {
+      EXPECT_NE(problem.russian.find("не число от 1 до 4 и не fit"), std::string::npos) << problem.russian;
+    }
   }
 }
 
