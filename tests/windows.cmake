@@ -25,9 +25,9 @@ target_link_libraries(dictionary_test PRIVATE dictionary)
 fivekeys_windows_test(layout_file_test layout_file_test.cpp)
 target_link_libraries(layout_file_test PRIVATE keyboard)
 
-# The settings (file, command line, the shipped example) and the steady-hand filter, with the Windows
-# backend's key names.
-fivekeys_windows_test(input_test settings_test.cpp)
+# The settings (file, command line, the shipped example), the steady-hand filter and the scanner over a
+# plain keyboard, with the Windows backend's key names.
+fivekeys_windows_test(input_test settings_test.cpp scanner_test.cpp)
 target_link_libraries(input_test PRIVATE input platform_win32)
 target_compile_definitions(input_test PRIVATE FIVEKEYS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
