@@ -1,10 +1,12 @@
 // The extra command keys: where the grid puts them (ExtraKeys.*), what the word eraser takes
-// (ErasedWord.*), and the keys in the real window: the word erased, a text put aside into the history
-// (ExtraKeysWindowTest.*).
+// (ErasedWord.*), and the history a new text puts the old one in (TextHistory.*). The keys in the real
+// window are in extra_keys_window_test.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,10 +14,9 @@
 
 #include "Ansi.h"
 #include "CurrentWord.h"
-#include "Environment.h"
 #include "Grid.h"
-#include "ProgramFixture.h"
 #include "SettingRows.h"
+#include "TempDir.h"
 #include "TextHistory.h"
 
 namespace {
@@ -109,9 +110,11 @@ TEST(TextHistory, StandsBesideTheKeptTextAndHoldsEachEntryWhole) {
   std::string error;
   EXPECT_EQ(HistoryPath((dir.Path() / "kept.txt").string(), error), (dir.Path() / "kept.history.txt").string());
   EXPECT_EQ(HistoryPath((dir.Path() / "notes").string(), error), (dir.Path() / "notes.history.txt").string());
+#ifndef _WIN32  // a link needs a right Windows gives few users
   std::filesystem::create_symlink(dir.Path() / "kept.txt", dir.Path() / "link.txt");
   EXPECT_EQ(HistoryPath((dir.Path() / "link.txt").string(), error), (dir.Path() / "kept.history.txt").string())
       << "beside a link's target, where the text is";
+#endif
 
   std::tm when{};
   when.tm_year = 126, when.tm_mon = 11, when.tm_mday = 19, when.tm_hour = 9, when.tm_min = 5, when.tm_sec = 3;
@@ -133,6 +136,7 @@ TEST(TextHistory, StandsBesideTheKeptTextAndHoldsEachEntryWhole) {
   std::string held((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(held.find("\na\n\n"), held.rfind("\na\n\n")) << held;
   EXPECT_LT(held.find("\na\n\n"), held.find("\nb\n\n")) << "each once, in order";
+#ifndef _WIN32  // Windows keeps a user's files to the user by the folder's rights, and has no named pipes
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the user's texts are the user's to read";
@@ -140,66 +144,7 @@ TEST(TextHistory, StandsBesideTheKeptTextAndHoldsEachEntryWhole) {
   ASSERT_EQ(mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
   EXPECT_FALSE(AppendToHistory((dir.Path() / "fifo").string(), "a", "x", {}, error)) << "never waited on";
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
-}
-
-class ExtraKeysWindowTest : public ProgramTest {
- protected:
-  void StartWith(ExtraKeys extras, const std::string& text, const std::string& save = "") {
-    Start(Files{.text = text}, [&] {
-      Form1->Extras = extras;
-      if (!save.empty()) Form1->Keep = {save, 500, false};
-    });
-    Form1->TEXT->SetSelStart(static_cast<int>(Form1->TEXT->Text().size()));
-  }
-};
-
-TEST_F(ExtraKeysWindowTest, TheWordEraserTakesAWordAtATime) {
-  StartWith({KeyRole::EraseWord}, "");
-  Click("м");
-  Click("а");
-  Click("Пробел");
-  Click("д");
-  Click("а");
-  Click("СТЕРЕТЬ СЛОВО");
-  EXPECT_EQ(Text(), "ма ");
-  Click("СТЕРЕТЬ СЛОВО");
-  EXPECT_EQ(Text(), "");
-  Click("СТЕРЕТЬ СЛОВО");
-  EXPECT_EQ(Text(), "") << "at the text's start, nothing";
-  EXPECT_EQ(Utf8(FocusedKey()->Caption()), "СТЕРЕТЬ СЛОВО") << "the cursor stays on the key";
-  EXPECT_EQ(ShownErrors(), std::vector<std::string>{});
-}
-
-TEST_F(ExtraKeysWindowTest, ANewTextPutsTheOldOneInTheHistoryFirst) {
-  TempDir keep;
-  std::string kept = (keep.Path() / "kept.txt").string();
-  StartWith({KeyRole::New}, "", kept);
-  Click("д");
-  Click("а");
-  Click("НОВЫЙ ТЕКСТ");
-  EXPECT_EQ(Text(), "");
-  Click("НОВЫЙ ТЕКСТ");  // an empty editor puts nothing aside
-  Click("н");
-  Form1->FinishText();
-  std::ifstream in(keep.Path() / "kept.history.txt", std::ios::binary);
-  std::string history((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(std::count(history.begin(), history.end(), '-'), 6) << "one entry: " << history;
-  EXPECT_NE(history.find(Ansi("новый текст ---\nда\n")), std::string::npos) << history;
-  std::ifstream text(kept, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(text)), {}), Ansi("н")) << "the kept text goes on anew";
-  EXPECT_EQ(ShownErrors(), std::vector<std::string>{});
-}
-
-TEST_F(ExtraKeysWindowTest, AHistoryThatCannotBeWrittenLeavesTheText) {
-  TempDir data;
-  Environment dataHome("XDG_DATA_HOME", data.Path().string());
-  std::filesystem::create_directories(data.Path() / "fivekeys" / "history.txt");  // a folder in its place
-  StartWith({KeyRole::New}, "старый\n");
-  Click("НОВЫЙ ТЕКСТ");
-  EXPECT_EQ(Text(), "старый\r\n") << "nothing is lost";
-  ASSERT_EQ(ShownErrors().size(), 1u);
-  EXPECT_NE(ShownErrors()[0].find("history.txt"), std::string::npos) << ShownErrors()[0];
-  EXPECT_NE(ShownErrors()[0].find("остаётся в окне"), std::string::npos) << ShownErrors()[0];
+#endif
 }
 
 }  // namespace

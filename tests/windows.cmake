@@ -25,6 +25,22 @@ target_link_libraries(dictionary_test PRIVATE dictionary)
 fivekeys_windows_test(layout_file_test layout_file_test.cpp)
 target_link_libraries(layout_file_test PRIVATE keyboard)
 
+# The settings (file, command line, the shipped example), the steady-hand filter and the scanner over a
+# plain keyboard, with the Windows backend's key names.
+fivekeys_windows_test(input_test settings_test.cpp scanner_test.cpp)
+target_link_libraries(input_test PRIVATE input platform_win32)
+target_compile_definitions(input_test PRIVATE FIVEKEYS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The window's parts that need no window: the text saver, what is said and when, the extra keys' grid,
+# the word eraser and the history of texts.
+fivekeys_windows_test(window_test text_saver_test.cpp spoken_text_test.cpp extra_keys_test.cpp)
+target_link_libraries(window_test PRIVATE window keyboard)
+
+# The typing-cost tool's counts, searches and command.
+fivekeys_windows_test(cost_test cost_test.cpp)
+target_link_libraries(cost_test PRIVATE cost)
+target_compile_definitions(cost_test PRIVATE FIVEKEYS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
 # The error box's fit, and the Windows forms of the platform's file functions.
 fivekeys_windows_test(platform_files_test message_fit_test.cpp win32_files_test.cpp)
 target_link_libraries(platform_files_test PRIVATE platform)
