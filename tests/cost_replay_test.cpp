@@ -42,7 +42,9 @@ class CostReplayTest : public ProgramTest {
     CostRun run = typing.Run(Ansi(text), true);
     cost = run.presses;
     // The guesses make a short text's every letter cheaper than a word of the list.
-    if (!price.Guesses()) EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
+    if (!price.Guesses()) {
+      EXPECT_GT(run.wordsFromList, 0) << "the replay should take words from the list too";
+    }
     std::vector<WORD> presses;
     WalkPresses(k, typing.Start(), run, price, [&](const ::Press& p) { presses.push_back(p.key); });
     return presses;

@@ -154,8 +154,9 @@ TEST_F(CostTest, ShippedLayoutsReadWholeAndThePredictingSetPays) {
     EXPECT_EQ(error, "");
     ASSERT_GE(k.layouts.size(), 2u);
     for (int cell = 0; cell < k.layouts[0].Cells(); ++cell)
-      if (k.layouts[0].keys[cell].role == KeyRole::Character)
+      if (k.layouts[0].keys[cell].role == KeyRole::Character) {
         EXPECT_EQ(k.layouts[1].keys[cell].ch, ToUpper(k.layouts[0].keys[cell].ch));
+      }
   }
   Dictionary("мама 9\nмыла 5\nраму 3\nрама 2\nмы 4\nпапа 3\nчитал 2\nгазету 2\nа 8\nи 9\nв 7\n");
   PressPrice predicting;

@@ -175,7 +175,9 @@ TEST_F(QtFaceTest, ARefillRenamesTheRowsItKeeps) {
     for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->text(), QString::fromUtf8(items[i].c_str()));
     EXPECT_EQ(list->currentRow(), -1) << "a refill chooses nothing";
     EXPECT_TRUE(list->selectedItems().isEmpty());
-    if (first && !items.empty()) EXPECT_EQ(list->item(0), first) << "the first row is kept, renamed";
+    if (first && !items.empty()) {
+      EXPECT_EQ(list->item(0), first) << "the first row is kept, renamed";
+    }
   }
 }
 

@@ -354,7 +354,9 @@ TEST(ZoomTest, FitIsTheLargestZoomTheRoomHolds) {
       EXPECT_LE(form.Scale(848), c.width) << c.why;
       EXPECT_LE(form.Scale(560), c.height) << c.why;
       Screen->SetZoom(zoom + 1.0 / c.ppi);
-      if (zoom < kMaxZoom) EXPECT_TRUE(form.Scale(848) > c.width || form.Scale(560) > c.height) << c.why << ": one dot more";
+      if (zoom < kMaxZoom) {
+        EXPECT_TRUE(form.Scale(848) > c.width || form.Scale(560) > c.height) << c.why << ": one dot more";
+      }
     }
   }
   Screen->SetZoom(1);
