@@ -112,14 +112,7 @@ int main(int argc, char** argv) {
   try {
     Application->Initialize();
     Application->CreateForm(Form1);
-    Form1->SettingsProblems = settings.Problems();
-    Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue"), settings.Text("save") == "auto"};
-    Form1->Scan = ScanSettingsOf(settings);
-    Form1->ReturnToLetters = settings.On("return-to-letters");
-    Form1->Echo = EchoOf(settings);
-    Form1->Predict = PredictSettingsOf(settings);
-    Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
-    Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
+    Form1->TakeSettings(settings, save);
     if (!settings.IsDefault("zoom")) Form1->AllowResizing();  // one who asked for a size may change it
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     if (std::find(Form1->Extras.begin(), Form1->Extras.end(), KeyRole::Send) != Form1->Extras.end()) {

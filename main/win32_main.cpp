@@ -106,9 +106,7 @@ int wmain(int argc, wchar_t** wargv) {
   try {
     Application->Initialize();
     Application->CreateForm(Form1);
-    Form1->SettingsProblems = settings.Problems();
-    Form1->Keep = {save, settings.Number("save-delay"), settings.On("continue")};
-    Form1->Scan = ScanSettingsOf(settings);
+    Form1->TakeSettings(settings, save);
     if (EchoOf(settings) != TEcho::Off)
       Form1->SettingsProblems.push_back("--echo: на Windows нет службы речи; текст не произносится.");
     Application->Run();

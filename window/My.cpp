@@ -18,15 +18,18 @@
 #include "FileLock.h"
 #include "Grid.h"
 #include "Group.h"
+#include "InputSettings.h"
 #include "LayoutFile.h"
-#include "MButton.h"
 #include "Mat.h"
+#include "MButton.h"
 #include "MyDescription.h"
-#include "RegularFile.h"
 #include "Predict.h"
+#include "PredictSettings.h"
+#include "RegularFile.h"
 #include "Scanning.h"
 #include "Sender.h"
 #include "Sending.h"
+#include "Settings.h"
 #include "Speech.h"
 #include "SpokenEcho.h"
 #include "SpokenText.h"
@@ -45,6 +48,17 @@ TForm1* Form1 = nullptr;
 const char* const DictionarySource = "http://download.documentfoundation.org/libreoffice";
 
 TForm1::TForm1() { Build(); }
+
+void TForm1::TakeSettings(const TSettings& settings, const std::string& save) {
+  SettingsProblems = settings.Problems();
+  Keep = {save, settings.Number("save-delay"), settings.On("continue"), settings.Text("save") == "auto"};
+  Scan = ScanSettingsOf(settings);
+  ReturnToLetters = settings.On("return-to-letters");
+  Echo = EchoOf(settings);
+  Predict = PredictSettingsOf(settings);
+  ScanCues = Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
+  Extras = ExtraKeysNamed(settings.Names("extra"));
+}
 
 TForm1::~TForm1() {
   sendTimer_.reset();

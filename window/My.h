@@ -18,6 +18,7 @@
 #include "TextReader.h"
 
 class Group;
+class TSettings;
 class TFileLock;
 class TSender;
 class TSpeech;
@@ -80,6 +81,12 @@ class TForm1 : public TForm {
   // The send key: types the whole text into the target and empties the editor once it went out whole;
   // otherwise the text stays and the message box says, once, what happened.
   void SendText();
+
+  // What the settings ask of the window alike on every system, before it shows: the settings file's
+  // problems, keeping the text in `save` (the caller's resolved path; empty: none), scanning, the layout
+  // that comes back, the echo, prediction, the scan cues and the extra keys. The services a platform
+  // has (speech, sending, a window that may be resized) are the caller's to add.
+  void TakeSettings(const TSettings& settings, const std::string& save);
 
   // The program is ending: writes the text if a save waits and gives the file's lock back. The text, as
   // UTF-8 with LF line ends.

@@ -298,7 +298,8 @@ def test_installs_starts_from_its_menu_entry_and_uninstalls(subject, out_dir):
     kept = [path for path in kept if os.path.exists(path)]
     check(kept, "the text kept in %APPDATA%\\fivekeys")
     with open(kept[0], "rb") as f:
-        check(f.read().rstrip(b"\r\n").endswith("д".encode("cp1251")), "the typed letter in the kept text")
+        # A kept text of its own starts empty and is written in UTF-8, on Windows as on Linux.
+        check_equal(f.read().rstrip(b"\r\n"), "д".encode("utf-8"), "the kept text: the typed letter, in UTF-8")
 
     # The uninstaller copies itself aside and returns at once: wine's end is the copy's end.
     subprocess.run(["wine", unix_path(session, folder + "\\uninstall.exe"), "/S"], env=session.env,
