@@ -1,10 +1,19 @@
-// A fresh folder for one test's data files, removed with the object.
+// A fresh folder for one test's data files, removed with the object; and a file's bytes, read whole.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+
+// The bytes of the file at `path`; empty when there is none.
+inline std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class TempDir {
  public:

@@ -23,13 +23,6 @@
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct Blocked {
   const char* why;
   std::function<void(TempDir&)> block, unblock;

@@ -20,13 +20,6 @@
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(TextKeepTest, TheFileKeepsTheEncodingAndLineEndsTextTxtHad) {
   const AnsiString text = Ansi("Мама\r\nмыла\rраму\n");  // a lone CR and LF stay the bytes they are
   struct Case {
