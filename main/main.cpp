@@ -13,6 +13,7 @@
 #include "HelpText.h"
 #include "InputSettings.h"
 #include "KeyNames.h"
+#include "Learnt.h"
 #include "LoadSettings.h"
 #include "Messages.h"
 #include "My.h"
@@ -36,6 +37,27 @@ bool AsksForVoices(int argc, char** argv) {
     if (arg == "--list-voices") return true;
   }
   return false;
+}
+
+// --forget, before any option that ends the program as well. It ends the program rather than starting
+// afresh: a start that forgot, left in a launcher's command line, would forget at every start.
+bool AsksToForget(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "--version") return false;
+    if (arg == "--forget") return true;
+  }
+  return false;
+}
+
+int Forget() {
+  std::string problem;
+  std::string path = DataFolderPlace(kLearntFileName, problem);
+  if (path.empty() || !ForgetLearnt(path, problem)) {
+    std::fprintf(stderr, "fivekeys: %s\n", Fill(Tr("the learnt counts are not forgotten: %1"), {problem}).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // The zoom the settings ask for; `fit` learns the screen's room from Qt, which has just started.
@@ -78,6 +100,7 @@ std::string MessagesFolder() {
 int main(int argc, char** argv) {
   OpenMessages(MessagesFolder());
   if (AsksForVoices(argc, argv)) return ListVoices();
+  if (AsksToForget(argc, argv)) return Forget();
   TSettings settings(KeyByName);
   std::string problem;
   switch (LoadSettings(argc, argv, settings, problem)) {
@@ -94,6 +117,12 @@ int main(int argc, char** argv) {
     if (save.empty()) settings.AddProblem("--save=auto: " + problem + "; текст не сохраняется.");
   } else if (!save.empty()) {
     save = std::filesystem::absolute(save).string();
+  }
+  // Learnt counts live beside the program's own kept text, whatever --save names.
+  std::string learntFile;
+  if (settings.On("learn")) {
+    learntFile = DataFolderPlace(kLearntFileName, problem);
+    if (learntFile.empty()) settings.AddProblem("--predict-learn: " + problem + "; выученное не сохраняется.");
   }
   bool print = settings.On("print"), clipboard = settings.On("clipboard");
   if (!save.empty()) std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes a write fail, not the program
@@ -118,6 +147,7 @@ int main(int argc, char** argv) {
     Form1->ReturnToLetters = settings.On("return-to-letters");
     Form1->Echo = EchoOf(settings);
     Form1->Predict = PredictSettingsOf(settings);
+    Form1->LearntFile = learntFile;
     Form1->ScanCues = Form1->Scan.mode != TScanSettings::Mode::Off && ScanCuesOf(settings);
     Form1->Extras = ExtraKeysNamed(settings.Names("extra"));
     if (!settings.IsDefault("zoom")) Form1->AllowResizing();  // one who asked for a size may change it
