@@ -10,6 +10,8 @@
 #include "Completion.h"
 #include "Fifo.h"
 #include "Learnt.h"
+#include "PredictSettings.h"
+#include "SettingsFile.h"
 #include "ProgramFixture.h"
 #include "Widgets.h"
 
@@ -41,6 +43,26 @@ TEST(LearntFileTest, LinesReadAsWordAndCount) {
     EXPECT_EQ(ParseLearnt(c.bytes, counts, badLine), c.badLine == 0) << c.why;
     EXPECT_EQ(badLine, c.badLine) << c.why;
     EXPECT_EQ(LearntBytes(counts), c.counts) << c.why;
+  }
+}
+
+// Learning is asked for in [predict]; a key of that name elsewhere is no such setting.
+TEST(LearnSettingsTest, OnlyPredictLearnTurnsItOn) {
+  struct Case {
+    const char* file;
+    bool learn;
+    std::size_t problems;
+  } cases[] = {
+      {"", false, 0},
+      {"[predict]\nlearn = on\n", true, 0},
+      {"[predict]\ncursor = on\nscan = 2\n", false, 0},
+      {"[speech]\nlearn = on\n", false, 1},
+  };
+  for (const Case& c : cases) {
+    TSettings settings([](const std::string&) { return -1; });
+    ReadSettingsFile(settings, "f.conf", c.file);
+    EXPECT_EQ(PredictSettingsOf(settings).learn, c.learn) << c.file;
+    EXPECT_EQ(settings.Problems().size(), c.problems) << c.file;
   }
 }
 
