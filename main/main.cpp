@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
   }
   TQtPlatform platform(argc, argv, settings.On("gamepad"));
   Screen->SetZoom(ZoomOf(settings, platform));
-  if (!save.empty() || print || clipboard) platform.EndLoopOnSignals();
+  // A signal ends the loop rather than the process, so that what waits to be written is written.
+  if (!save.empty() || !learntFile.empty() || print || clipboard) platform.EndLoopOnSignals();
   try {
     Application->Initialize();
     Application->CreateForm(Form1);

@@ -163,6 +163,8 @@ TEST_F(LearnTest, ADamagedFileStartsAfreshWithOneMessage) {
     EXPECT_NE(ShownErrors()[0].find(LearntPath()), std::string::npos) << ShownErrors()[0];
     EXPECT_NE(ShownErrors()[0].find(c.said), std::string::npos) << ShownErrors()[0];
     EXPECT_EQ(Likeliest("мыл"), "а") << "nothing of the file was counted";
+    Form1->FinishText();
+    if (c.replaced) EXPECT_EQ(Kept(), "") << "replaced at the end though nothing was learnt: said at one start only";
     Type({"м", "ы", "л", "о", "Пробел"});
     Form1->FinishText();
     EXPECT_EQ(ShownErrors().size(), 1u) << "said once";

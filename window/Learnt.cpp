@@ -110,14 +110,17 @@ AnsiString TLearnt::Start() {
     if (refusal == TFileRefusal::Missing) return {};
     // What cannot be replaced is never written over: what the user put there stays theirs.
     keep_ = refusal == TFileRefusal::TooLarge || refusal == TFileRefusal::Unreadable;
+    dirty_ = keep_;  // replaced even when nothing is learnt, so that it is said at one start only
     return Ansi("Файл выученных слов " + path_ + ": " + RefusalText(refusal, kLearntLimit) +
                 ". Выученное начинается заново" + (keep_ ? "." : " и в этот раз не сохраняется."));
   }
   TLearntCounts read;
   int badLine = 0;
-  if (!ParseLearnt(bytes, read, badLine))
+  if (!ParseLearnt(bytes, read, badLine)) {
+    dirty_ = true;
     return Ansi("Файл выученных слов " + path_ + " повреждён (строка " + std::to_string(badLine) +
                 "). Выученное начинается заново.");
+  }
   // A word the dictionary no longer holds is dropped with the next write.
   for (const auto& [word, count] : read)
     if (CountWord(word, count)) counts_[word] = count;

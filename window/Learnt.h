@@ -10,9 +10,10 @@
 //   missing                                 | learning starts afresh, silently
 //   every line "word count" (count >= 1)    | each count added to its word; words the dictionary
 //                                           | lacks are dropped
-//   a line of any other form, a count of 0  | starts afresh, said once; the next write replaces it
-//   a folder, a FIFO, a device, too large   | starts afresh, said once; a folder, FIFO or device is
-//                                           | never replaced, so nothing is kept this time
+//   a line of any other form, a count of 0  | starts afresh, said once: the next write (at the
+//   too large, unreadable                   | latest the end's) replaces it, learnt words or none
+//   a folder, a FIFO, a device              | starts afresh, said once; never replaced, so nothing
+//                                           | is kept this time
 //
 // The file is written atomically (platform/AtomicFile.h), after a change at most once every `delay`
 // ms, and at the end (Flush). Times come from outside (TClock), so a test passes its own.
