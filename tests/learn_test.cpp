@@ -2,16 +2,21 @@
 // types or takes from the list, keeping them, reading them back and starting afresh.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "Alphabet.h"
 #include "Completion.h"
+#include "DictionaryLoad.h"
 #include "Fifo.h"
 #include "Learnt.h"
 #include "PredictSettings.h"
 #include "SettingsFile.h"
+#include "TempDir.h"
+#include "TrieImage.h"
 #include "ProgramFixture.h"
 #include "Widgets.h"
 
@@ -64,6 +69,36 @@ TEST(LearnSettingsTest, OnlyPredictLearnTurnsItOn) {
     EXPECT_EQ(PredictSettingsOf(settings).learn, c.learn) << c.file;
     EXPECT_EQ(settings.Problems().size(), c.problems) << c.file;
   }
+}
+
+// The image the next start reads the dictionary from holds the dictionary's counts, not the learnt ones
+// added to them: the learnt file adds those again at each start.
+TEST(LearntImageTest, TheDictionarysImageKeepsItsOwnCounts) {
+  BuildAlphabet();
+  const std::int64_t settle = TrieImageSettleTime;
+  TrieImageSettleTime = std::chrono::nanoseconds(std::chrono::milliseconds(50)).count();
+  TempDir dir;
+  const std::string dictionary = dir.Write("dictionary.txt", Ansi("мама 5\nмыла 3\nмыло 1\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // settled: its image may be written
+  const std::string images = (dir.Path() / "cache").string();
+  auto likeliestAfterMyl = [] {
+    NextChoice out[kNextChoiceLimit];
+    return NextChoices(Ansi("мыл"), out) > 0 ? out[0].ch : static_cast<unsigned char>(0);
+  };
+  StartLoadingDictionary(dictionary.c_str(), images);
+  LoadDictionary(dictionary.c_str());
+  ASSERT_FALSE(DictionaryFromImage());
+  TLearnt learnt(dir.Write("learnt.txt", "мыло 9\n"), 5000);
+  EXPECT_EQ(learnt.Start(), "");
+  EXPECT_EQ(likeliestAfterMyl(), static_cast<unsigned char>(Ansi("о")[0])) << "learnt: мыло 1+9";
+  ClearDictionary();
+
+  StartLoadingDictionary(dictionary.c_str(), images);
+  LoadDictionary(dictionary.c_str());
+  EXPECT_TRUE(DictionaryFromImage());
+  EXPECT_EQ(likeliestAfterMyl(), static_cast<unsigned char>(Ansi("а")[0])) << "the image's own: мыла 3 outweighs мыло 1";
+  ClearDictionary();
+  TrieImageSettleTime = settle;
 }
 
 class LearnTest : public ProgramTest {

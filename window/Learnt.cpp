@@ -7,6 +7,7 @@
 
 #include "Alphabet.h"
 #include "Ansi.h"
+#include "DictionaryLoad.h"
 #include "AtomicFile.h"
 #include "RegularFile.h"
 #include "SpokenText.h"
@@ -103,6 +104,10 @@ AnsiString EndedWord(const AnsiString& text, int caret, int& end) {
 }
 
 AnsiString TLearnt::Start() {
+  // The image of the dictionary, written on the loader's thread a while after the load, holds the
+  // dictionary's own counts: it is written before any count here changes, or the next start would add
+  // what was learnt twice (and the thread would read counts as they change).
+  FinishLoadingDictionary();
   RemoveLeftoverTemporaries(path_);
   std::string bytes;
   TFileRefusal refusal = TFileRefusal::None;

@@ -56,7 +56,8 @@ class TLearnt {
  public:
   TLearnt(std::string path, int delay) : path_(std::move(path)), delay_(delay) {}
 
-  // Reads the file and adds its counts to the dictionary's. What to say once (code page 1251) when the
+  // Reads the file and adds its counts to the dictionary's, once the loader is done with the trie
+  // (FinishLoadingDictionary: its image holds the dictionary's counts alone). What to say once (code page 1251) when the
   // file could not be used and learning starts afresh; empty otherwise.
   AnsiString Start();
   // A word ended at `end` of the text, typed or taken from the list: counts one more when it is a
