@@ -69,6 +69,7 @@ std::string HelpText(const std::string& name) {
   }
   text += "\n" + HelpLine("--help", Tr("show this help and exit")) +
           HelpLine("--version", Tr("show the version and exit")) +
-          HelpLine("--list-voices", Tr("list the speech service's voices, one a line, and exit"));
+          HelpLine("--list-voices", Tr("list the speech service's voices, one a line, and exit")) +
+          HelpLine("--forget", Tr("forget the words learnt (--predict-learn) and exit"));
   return text + "\n" + Tr(kKeyNames);
 }

@@ -66,6 +66,8 @@ const std::vector<SettingRow> kRows = {
      N_("after a press that types, the cursor waits on the likeliest next key")},
     {"predict", "scan", "predict-scan", SettingType::Number, "0", 0, 5, nullptr,
      N_("scanning: after a pick that types, the N likeliest next keys are marked first, before the rows")},
+    {"predict", "learn", "predict-learn", SettingType::OnOff, "off", 0, 1, nullptr,
+     N_("each dictionary word typed or taken from the list counts one more, kept in the data folder (--forget)")},
     {"view", "zoom", "zoom", SettingType::Factor, "1", 1, 4, "fit",
      N_("the window FACTOR times as large, the text's and list's letters more (fit: as the screen allows)")},
 };

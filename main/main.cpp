@@ -13,6 +13,7 @@
 #include "HelpText.h"
 #include "InputSettings.h"
 #include "KeyNames.h"
+#include "Learnt.h"
 #include "LoadSettings.h"
 #include "Messages.h"
 #include "My.h"
@@ -36,6 +37,27 @@ bool AsksForVoices(int argc, char** argv) {
     if (arg == "--list-voices") return true;
   }
   return false;
+}
+
+// --forget, before any option that ends the program as well. It ends the program rather than starting
+// afresh: a start that forgot, left in a launcher's command line, would forget at every start.
+bool AsksToForget(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "--version") return false;
+    if (arg == "--forget") return true;
+  }
+  return false;
+}
+
+int Forget() {
+  std::string problem;
+  std::string path = DataFolderPlace(kLearntFileName, problem);
+  if (path.empty() || !ForgetLearnt(path, problem)) {
+    std::fprintf(stderr, "fivekeys: %s\n", Fill(Tr("the learnt counts are not forgotten: %1"), {problem}).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // The zoom the settings ask for; `fit` learns the screen's room from Qt, which has just started.
@@ -78,6 +100,7 @@ std::string MessagesFolder() {
 int main(int argc, char** argv) {
   OpenMessages(MessagesFolder());
   if (AsksForVoices(argc, argv)) return ListVoices();
+  if (AsksToForget(argc, argv)) return Forget();
   TSettings settings(KeyByName);
   std::string problem;
   switch (LoadSettings(argc, argv, settings, problem)) {
@@ -95,6 +118,12 @@ int main(int argc, char** argv) {
   } else if (!save.empty()) {
     save = std::filesystem::absolute(save).string();
   }
+  // Learnt counts live beside the program's own kept text, whatever --save names.
+  std::string learntFile;
+  if (settings.On("learn")) {
+    learntFile = DataFolderPlace(kLearntFileName, problem);
+    if (learntFile.empty()) settings.AddProblem("--predict-learn: " + problem + "; выученное не сохраняется.");
+  }
   bool print = settings.On("print"), clipboard = settings.On("clipboard");
   if (!save.empty()) std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes a write fail, not the program
   // Started in a folder without its data files, the installed program reads the installed ones.
@@ -108,11 +137,13 @@ int main(int argc, char** argv) {
   }
   TQtPlatform platform(argc, argv, settings.On("gamepad"));
   Screen->SetZoom(ZoomOf(settings, platform));
-  if (!save.empty() || print || clipboard) platform.EndLoopOnSignals();
+  // A signal ends the loop rather than the process, so that what waits to be written is written.
+  if (!save.empty() || !learntFile.empty() || print || clipboard) platform.EndLoopOnSignals();
   try {
     Application->Initialize();
     Application->CreateForm(Form1);
     Form1->TakeSettings(settings, save);
+    Form1->LearntFile = learntFile;
     if (!settings.IsDefault("zoom")) Form1->AllowResizing();  // one who asked for a size may change it
     if (Form1->WantsSpeech()) Form1->Speech = OpenSpeechDispatcher(SpeechSettingsOf(settings));
     if (std::find(Form1->Extras.begin(), Form1->Extras.end(), KeyRole::Send) != Form1->Extras.end()) {

@@ -20,6 +20,7 @@
 #include "Group.h"
 #include "InputSettings.h"
 #include "LayoutFile.h"
+#include "Learnt.h"
 #include "Mat.h"
 #include "MButton.h"
 #include "MyDescription.h"
@@ -62,6 +63,7 @@ void TForm1::TakeSettings(const TSettings& settings, const std::string& save) {
 
 TForm1::~TForm1() {
   sendTimer_.reset();
+  learnTimer_.reset();
   Sender.reset();
   echo_.reset();
   Speech.reset();  // its thread ends before the window it reports to
@@ -271,6 +273,7 @@ void TForm1::FormActivate(TObject* Sender) {
   BuildAlphabet();
   LoadDictionary();
   TimelineMark("dictionary there");
+  const AnsiString learnNote = Predict.learn ? StartLearning() : AnsiString();
   Info->SetCaption(StatisticsText());
   TimelineMark("Info filled");
   StartScanning();
@@ -284,6 +287,7 @@ void TForm1::FormActivate(TObject* Sender) {
   AddProblem(problems, Ansi(settingsLines));
   AddProblem(problems, layoutNote);
   AddProblem(problems, keepNote);
+  AddProblem(problems, learnNote);
   AddProblem(problems, keyboard_->error);
   if (TFileRefusal refusal = CheckRegularFile("dictionary.txt", kDataFileLimit); IsWrongKind(refusal))
     AddProblem(problems, RefusedFileMessage("dictionary.txt", refusal));
@@ -309,6 +313,45 @@ void TForm1::StartScanning() {
   scan.guesses = Predict.scan;
   scanner_ = std::make_unique<TScanner>(scan, *scanSurface_);
   Application->Door().SetTaker(scanner_.get());
+}
+
+// ---- Learning the user's words ----
+
+// Not on every press: the file is written at most this often (ms) while words are learnt.
+constexpr int kLearnDelay = 5000;
+
+AnsiString TForm1::StartLearning() {
+  if (LearntFile.empty()) return {};
+  learnt_ = std::make_unique<TLearnt>(LearntFile, kLearnDelay);
+  AnsiString note = learnt_->Start();
+  learnTimer_ = std::make_unique<TTimer>(Bind(this, &TForm1::LearnDue));
+  // Learning comes first, so that the cursor's guess after a space already counts the word it ended.
+  for (Mat* layout : keyboard_->layouts)
+    layout->typed = [this, then = std::move(layout->typed)] {
+      LearnTyped();
+      if (then) then();
+    };
+  return note;
+}
+
+void TForm1::LearnTyped() {
+  int end = -1;
+  AnsiString word = EndedWord(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength(), end);
+  if (!word.empty() && learnt_->Learn(word, end, Now())) ScheduleLearning();
+}
+
+void TForm1::LearnDue(TObject* Sender) {
+  learnt_->Tick(Now());
+  ScheduleLearning();
+  std::string problem = learnt_->TakeProblem();
+  if (!problem.empty()) Application->ShowException(Exception(Ansi(problem)));
+}
+
+void TForm1::ScheduleLearning() {
+  if (std::optional<TClock> due = learnt_->Due())
+    learnTimer_->StartAt(*due);
+  else
+    learnTimer_->Stop();
 }
 
 // ---- Saying the text ----
@@ -534,6 +577,11 @@ void TForm1::ScheduleSave() {
 }
 
 std::string TForm1::FinishText() {
+  // A failing write was said in the window when it started failing; the end tries once more.
+  if (learnt_) {
+    learnTimer_->Stop();
+    learnt_->Flush(Now());
+  }
   if (saver_) {
     saveTimer_->Stop();
     KeepFailure = saver_->Finish(RescueFolders());
@@ -575,6 +623,7 @@ void TForm1::WORDSKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   if (keyboard_ && keyboard_->current == kCapitalsLayout)
     for (char& c : w) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
   TEXT->SetSelText(w);
+  if (learnt_ && learnt_->Learn(w, TEXT->SelStart() + TEXT->SelLength(), Now())) ScheduleLearning();
   if (echo_ && echo_->WordPutIn(TEXT->Text(), TEXT->SelStart() + TEXT->SelLength())) SpeechAsked();
   SelectCurrentWord(TEXT, WORDS);
   // Before the keyboard has the focus back, so that the focus moves once, to the key that waits.

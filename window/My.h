@@ -20,6 +20,7 @@
 class Group;
 class TSettings;
 class TFileLock;
+class TLearnt;
 class TSender;
 class TSpeech;
 class TSpokenEcho;
@@ -50,6 +51,9 @@ class TForm1 : public TForm {
   bool ReturnToLetters = false;
   // Prediction, as the settings ask for it; off, the cursor stays where the user left it.
   TPredictSettings Predict;
+  // With Predict.learn: the file the learnt counts are kept in (empty: nothing is learnt). Set before
+  // the window shows.
+  std::string LearntFile;
 
   // Keeping the text: the file it is saved in as it is typed (empty: none), at most once every `delay`
   // ms, and whether a start shows that file's text instead of text.txt's. Set before the window shows.
@@ -126,6 +130,13 @@ class TForm1 : public TForm {
   std::unique_ptr<TTimer> saveTimer_;
 
   void StartScanning();
+
+  AnsiString StartLearning();  // what to say about the learnt file; often nothing
+  void LearnTyped();           // after a character key typed: the word it ended, if any
+  void LearnDue(TObject* Sender);
+  void ScheduleLearning();
+  std::unique_ptr<TLearnt> learnt_;
+  std::unique_ptr<TTimer> learnTimer_;
 
   void ECommand(KeyRole role);  // an extra command key the window does
   void SpeakSentence();
