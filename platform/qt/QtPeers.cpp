@@ -63,7 +63,10 @@ void TQtPeer::SetVisible(bool visible) {
 void TQtPeer::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 
 void TQtPeer::SetFont(const TFont& font) {
-  QFont f(QString::fromLatin1(font.Name.c_str()));
+  // The family Qt is to use for the name, its substitute where it has one: asked for a family it
+  // lacks, Qt first has fontconfig sort every installed font for it, once per script and style,
+  // half a millisecond each at start-up, and ends on the same face.
+  QFont f(QFont::substitute(QString::fromLatin1(font.Name.c_str())));
   f.setPixelSize(std::max(1, PixelHeight(font)));
   widget_->setFont(f);
 }
