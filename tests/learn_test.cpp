@@ -74,6 +74,7 @@ TEST(LearnSettingsTest, OnlyPredictLearnTurnsItOn) {
 // The image the next start reads the dictionary from holds the dictionary's counts, not the learnt ones
 // added to them: the learnt file adds those again at each start.
 TEST(LearntImageTest, TheDictionarysImageKeepsItsOwnCounts) {
+  ClearDictionary();  // an image is only written of a trie whose root is the pools' first node
   BuildAlphabet();
   const std::int64_t settle = TrieImageSettleTime;
   TrieImageSettleTime = std::chrono::nanoseconds(std::chrono::milliseconds(50)).count();
