@@ -33,6 +33,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // The same for a file made of several pieces, written one after another as they stand in memory.
 bool WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error,
                          TClosedFolder closed = TClosedFolder::Refuse);
+// The system's own part of writing: `path` is a link's target already, and names nothing or a regular
+// file (or a link to one).
+bool ReplaceRegularFile(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error,
+                        TClosedFolder closed);
 // Removes the temporary files an earlier write to `path` left behind; how many it removed.
 int RemoveLeftoverTemporaries(const std::string& path);
 

@@ -76,18 +76,8 @@ void TakeOver(int fd, const struct stat& old) {
 }
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, TClosedFolder closed) {
-  return WriteFileAtomically(path, std::vector<std::string_view>{bytes}, error, closed);
-}
-
-bool WriteFileAtomically(const std::string& given, const std::vector<std::string_view>& pieces, std::string& error,
-                         TClosedFolder closed) {
-  std::string kind = NotReplaceable(given);
-  if (!kind.empty()) {
-    error = "it is " + kind + ", not a regular file";
-    return false;
-  }
-  std::string path = LinkTarget(given);
+bool ReplaceRegularFile(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error,
+                        TClosedFolder closed) {
   struct stat old {};
   bool exists = ::stat(path.c_str(), &old) == 0;
   std::string folder = Folder(path);

@@ -70,18 +70,8 @@ bool WriteInPlace(const std::string& path, const std::vector<std::string_view>& 
 }
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, TClosedFolder closed) {
-  return WriteFileAtomically(path, std::vector<std::string_view>{bytes}, error, closed);
-}
-
-bool WriteFileAtomically(const std::string& given, const std::vector<std::string_view>& pieces, std::string& error,
-                         TClosedFolder closed) {
-  std::string kind = NotReplaceable(given);
-  if (!kind.empty()) {
-    error = "it is " + kind + ", not a regular file";
-    return false;
-  }
-  std::string path = LinkTarget(given);
+bool ReplaceRegularFile(const std::string& path, const std::vector<std::string_view>& pieces, std::string& error,
+                        TClosedFolder closed) {
   std::wstring wide = WideOf(path);
   bool exists = GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
   std::string folder = Folder(path), prefix = TemporaryPrefix(path);
