@@ -1,5 +1,9 @@
 #include "LoadSettings.h"
 
+#include <cstdio>
+
+#include "HelpText.h"
+
 #include "UserFolders.h"
 #include "CommandLine.h"
 #include "RegularFile.h"
@@ -65,4 +69,14 @@ SettingsOutcome LoadSettings(int argc, const char* const* argv, TSettings& setti
     return SettingsOutcome::Error;
   }
   return SettingsOutcome::Run;
+}
+
+int AnswerWithoutWindow(SettingsOutcome outcome, const std::string& problem, const char* version) {
+  switch (outcome) {
+    case SettingsOutcome::Help: std::fputs(HelpText("fivekeys").c_str(), stdout); return 0;
+    case SettingsOutcome::Version: std::printf("fivekeys %s\n", version); return 0;
+    case SettingsOutcome::Error: std::fprintf(stderr, "fivekeys: %s\n", problem.c_str()); return 2;
+    case SettingsOutcome::Run: break;
+  }
+  return -1;
 }

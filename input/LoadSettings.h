@@ -19,3 +19,7 @@ std::string DefaultSettingsFile();
 // be read its problem is one of the settings' Problems().
 enum class SettingsOutcome { Run, Help, Version, Error };
 SettingsOutcome LoadSettings(int argc, const char* const* argv, TSettings& settings, std::string& problem);
+
+// What a start that opens no window prints, and its exit status: the help or the version on standard
+// output (0), the problem on standard error (2). -1 for Run: the window is to open.
+int AnswerWithoutWindow(SettingsOutcome outcome, const std::string& problem, const char* version);

@@ -10,7 +10,6 @@
 #include "DataFolder.h"
 #include "Exception.h"
 #include "Forms.h"
-#include "HelpText.h"
 #include "InputSettings.h"
 #include "KeyNames.h"
 #include "Learnt.h"
@@ -103,21 +102,12 @@ int main(int argc, char** argv) {
   if (AsksToForget(argc, argv)) return Forget();
   TSettings settings(KeyByName);
   std::string problem;
-  switch (LoadSettings(argc, argv, settings, problem)) {
-    case SettingsOutcome::Help: std::fputs(HelpText("fivekeys").c_str(), stdout); return 0;
-    case SettingsOutcome::Version: std::puts("fivekeys " FIVEKEYS_VERSION); return 0;
-    case SettingsOutcome::Error: std::fprintf(stderr, "fivekeys: %s\n", problem.c_str()); return 2;
-    case SettingsOutcome::Run: break;
-  }
+  if (int status = AnswerWithoutWindow(LoadSettings(argc, argv, settings, problem), problem, FIVEKEYS_VERSION);
+      status >= 0)
+    return status;
   ConfigureDoor(settings, Application->Door(), KeyByName("Space"));
   // The save file is named from the folder the program was started in, before it moves to its data.
-  std::string save = settings.Text("save");
-  if (save == "auto") {
-    save = AutoSavePlace(problem);
-    if (save.empty()) settings.AddProblem("--save=auto: " + problem + "; текст не сохраняется.");
-  } else if (!save.empty()) {
-    save = std::filesystem::absolute(save).string();
-  }
+  std::string save = SavePlace(settings);
   // Learnt counts live beside the program's own kept text, whatever --save names.
   std::string learntFile;
   if (settings.On("learn")) {

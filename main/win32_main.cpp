@@ -9,7 +9,6 @@
 #include "DataFolder.h"
 #include "Exception.h"
 #include "Forms.h"
-#include "HelpText.h"
 #include "InputSettings.h"
 #include "KeyNames.h"
 #include "LoadSettings.h"
@@ -32,8 +31,6 @@ std::string Utf8(const fs::path& path) {
   std::u8string u8 = path.u8string();
   return std::string(u8.begin(), u8.end());
 }
-
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 // A program of the windows subsystem has no console of its own: what it prints goes to the one it was
 // started from, if any, or where its standard handles were sent.
@@ -85,20 +82,11 @@ int wmain(int argc, wchar_t** wargv) {
     }
   TSettings settings(KeyByName);
   std::string problem;
-  switch (LoadSettings(argc, argv.data(), settings, problem)) {
-    case SettingsOutcome::Help: std::fputs(HelpText("fivekeys").c_str(), stdout); return 0;
-    case SettingsOutcome::Version: std::puts("fivekeys " FIVEKEYS_VERSION); return 0;
-    case SettingsOutcome::Error: std::fprintf(stderr, "fivekeys: %s\n", problem.c_str()); return 2;
-    case SettingsOutcome::Run: break;
-  }
+  if (int status = AnswerWithoutWindow(LoadSettings(argc, argv.data(), settings, problem), problem, FIVEKEYS_VERSION);
+      status >= 0)
+    return status;
   ConfigureDoor(settings, Application->Door(), KeyByName("Space"));
-  std::string save = settings.Text("save");
-  if (save == "auto") {
-    save = AutoSavePlace(problem);
-    if (save.empty()) settings.AddProblem("--save=auto: " + problem + "; текст не сохраняется.");
-  } else if (!save.empty()) {
-    save = Utf8(fs::absolute(PathOf(save)));
-  }
+  std::string save = SavePlace(settings);
   bool print = settings.On("print"), clipboard = settings.On("clipboard");
   ChooseDataFolder(ProgramFolder());
   StartLoadingData();

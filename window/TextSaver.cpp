@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Ansi.h"
 #include "AtomicFile.h"
 #include "Messages.h"
 #include "RegularFile.h"
 #include "SaveThread.h"
+#include "Settings.h"
 #include "UserFolders.h"
 
 TextFormat FormatOf(const std::string& path, TTextEncoding encoding) {
@@ -71,6 +73,21 @@ std::string DataFolderPlace(const std::string& name, std::string& error) {
 }
 
 std::string AutoSavePlace(std::string& error) { return DataFolderPlace("text.txt", error); }
+
+std::string SavePlace(TSettings& settings) {
+  std::string save = settings.Text("save"), problem;
+  if (save == "auto") {
+    save = AutoSavePlace(problem);
+    if (save.empty()) settings.AddProblem("--save=auto: " + problem + "; текст не сохраняется.");
+    return save;
+  }
+  if (save.empty()) return save;
+  // Through UTF-8 both ways, the names' encoding on every system the program runs on.
+  std::error_code ec;
+  std::u8string absolute =
+      std::filesystem::absolute(std::filesystem::path(std::u8string(save.begin(), save.end())), ec).u8string();
+  return ec ? save : std::string(absolute.begin(), absolute.end());
+}
 
 std::vector<std::string> RescueFolders() {
   std::vector<std::string> folders;

@@ -23,6 +23,8 @@
 #include "TextReader.h"
 #include "Timer.h"
 
+class TSettings;
+
 // How a text file is written: its encoding and its line ends.
 struct TextFormat {
   TTextEncoding encoding = TTextEncoding::Cp1251;
@@ -44,6 +46,10 @@ std::string DataFolderPlace(const std::string& name, std::string& error);
 // Where `save = auto` keeps the text: $XDG_DATA_HOME/fivekeys/text.txt (~/.local/share/… when unset),
 // the folder made when missing; empty, with `error`, when there is no such place.
 std::string AutoSavePlace(std::string& error);
+// The file the text is kept in, as `save` names it (UTF-8): "auto" is AutoSavePlace, any other name is
+// made absolute against the folder the program was started in, so call this before the program moves to
+// its data. Empty: the text is not kept; where "auto" has no place, a problem says so.
+std::string SavePlace(TSettings& settings);
 // Where a text that cannot go to its file goes at the end, in this order: the program's data folder
 // ($XDG_DATA_HOME/fivekeys, made when missing) and the temporary folder ($TMPDIR, else /tmp).
 std::vector<std::string> RescueFolders();
