@@ -109,53 +109,38 @@ class TX11Sender : public TSender {
  private:
   // ---- the windows ----
 
-  Window Active() {
-    Window w = None;
-    Atom type;
+  // The items of a window's property of 32-bit items (format 32 comes as longs), at most `most`; none
+  // where the window has no such property or is gone.
+  std::vector<unsigned long> Items(Window w, Atom property, Atom type, long most) {
+    Atom actual;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
     TErrorTrap trap(d_);
-    if (XGetWindowProperty(d_, root_, activeAtom_, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1 && format == 32)
-      w = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (XGetWindowProperty(d_, w, property, 0, most, False, type, &actual, &format, &count, &after, &data) == Success &&
+        data && format == 32)
+      items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
     if (data) XFree(data);
-    return w;
+    return items;
+  }
+
+  Window Active() {
+    std::vector<unsigned long> items = Items(root_, activeAtom_, XA_WINDOW, 1);
+    return items.size() == 1 ? static_cast<Window>(items[0]) : None;
   }
 
   bool Ours(Window w) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool ours = false;
-    TErrorTrap trap(d_);
-    if (XGetWindowProperty(d_, w, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1 && format == 32)
-      ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == getpid();
-    if (data) XFree(data);
-    return ours;
+    std::vector<unsigned long> items = Items(w, pidAtom_, XA_CARDINAL, 1);
+    return items.size() == 1 && static_cast<pid_t>(items[0]) == getpid();
   }
 
   // The desktop's own background and its panels are no place to write in, though they may be active
   // when the program is started from them.
   bool DesktopPart(Window w) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool part = false;
-    TErrorTrap trap(d_);
-    if (XGetWindowProperty(d_, w, typeAtom_, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32)
-      for (unsigned long i = 0; i < count; ++i) {
-        Atom a = static_cast<Atom>(reinterpret_cast<unsigned long*>(data)[i]);
-        part |= a == desktopAtom_ || a == dockAtom_;
-      }
-    if (data) XFree(data);
-    return part;
+    for (unsigned long item : Items(w, typeAtom_, XA_ATOM, 16))
+      if (static_cast<Atom>(item) == desktopAtom_ || static_cast<Atom>(item) == dockAtom_) return true;
+    return false;
   }
 
   bool Exists(Window w) {
