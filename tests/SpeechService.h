@@ -44,9 +44,10 @@ class TestSpeechService {
     std::string command = "speech-dispatcher -C '" + (folder_ / "conf").string() + "' -t 0 -P '" +
                           (folder_ / "sd.pid").string() + "' -d >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return false;
-    // Up once it listens and has said who it is: a test that stops or kills it needs its pid, which the
-    // daemon may write after it opened its socket.
-    auto up = [this] { return std::filesystem::exists(folder_ / "speechd.sock") && Pid() > 0; };
+    // Up once it listens and has said who it is: a test that stops or kills it needs its pid. The
+    // starter writes its own pid first, opens the socket, then leaves a daemon in a session of its own
+    // that writes the file again: only a pid that leads its session is the service's.
+    auto up = [this] { return std::filesystem::exists(folder_ / "speechd.sock") && LeadsItsSession(Pid()); };
     for (int i = 0; i < 500 && !up(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return up();
   }
@@ -100,6 +101,8 @@ class TestSpeechService {
 
  private:
   // Whether `pid` still runs: a killed daemon may stay a zombie until whoever adopted it reaps it.
+  static bool LeadsItsSession(pid_t pid) { return pid > 0 && getsid(pid) == pid; }
+
   static bool Alive(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string field;
