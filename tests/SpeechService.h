@@ -100,9 +100,10 @@ class TestSpeechService {
   }
 
  private:
-  // Whether `pid` still runs: a killed daemon may stay a zombie until whoever adopted it reaps it.
+  // The daemon is the one process of the service that leads a session of its own.
   static bool LeadsItsSession(pid_t pid) { return pid > 0 && getsid(pid) == pid; }
 
+  // Whether `pid` still runs: a killed daemon may stay a zombie until whoever adopted it reaps it.
   static bool Alive(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string field;

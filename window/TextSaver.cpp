@@ -72,12 +72,10 @@ std::string DataFolderPlace(const std::string& name, std::string& error) {
   return folder + "/" + name;
 }
 
-std::string AutoSavePlace(std::string& error) { return DataFolderPlace("text.txt", error); }
-
 std::string SavePlace(TSettings& settings) {
   std::string save = settings.Text("save"), problem;
   if (save == "auto") {
-    save = AutoSavePlace(problem);
+    save = DataFolderPlace("text.txt", problem);
     if (save.empty()) settings.AddProblem("--save=auto: " + problem + "; текст не сохраняется.");
     return save;
   }

@@ -43,12 +43,10 @@ std::string PlainText(const AnsiString& text);
 // The file `name` of the program's data folder ($XDG_DATA_HOME/fivekeys/, ~/.local/share/… when unset),
 // the folder made when missing; empty, with `error`, when there is no such place.
 std::string DataFolderPlace(const std::string& name, std::string& error);
-// Where `save = auto` keeps the text: $XDG_DATA_HOME/fivekeys/text.txt (~/.local/share/… when unset),
-// the folder made when missing; empty, with `error`, when there is no such place.
-std::string AutoSavePlace(std::string& error);
-// The file the text is kept in, as `save` names it (UTF-8): "auto" is AutoSavePlace, any other name is
-// made absolute against the folder the program was started in, so call this before the program moves to
-// its data. Empty: the text is not kept; where "auto" has no place, a problem says so.
+// The file the text is kept in, as `save` names it (UTF-8), made absolute against the folder the program
+// was started in, so call this before the program moves to its data. "auto" is the program's own place,
+// $XDG_DATA_HOME/fivekeys/text.txt (~/.local/share/… when unset), the folder made when missing; where
+// there is no such place a problem says so. Empty: the text is not kept.
 std::string SavePlace(TSettings& settings);
 // Where a text that cannot go to its file goes at the end, in this order: the program's data folder
 // ($XDG_DATA_HOME/fivekeys, made when missing) and the temporary folder ($TMPDIR, else /tmp).
